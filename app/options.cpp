@@ -1,0 +1,85 @@
+#include "app/options.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace km::app {
+
+std::string UsageText() {
+  return "usage: kestrel-moto [options]\n"
+         "  --headless           run without a window (fixed 1/60 s frames)\n"
+         "  --frames N           headless: stop after N frames\n"
+         "  --script FILE        play a scenario script (see docs/automation.md)\n"
+         "  --data-dir DIR       keep the player's progress under DIR\n"
+         "  --lang zh|en         the language, instead of the system's\n"
+         "  --seed N             seed of the random source\n"
+         "  --channel FILE       the publisher channel configuration (JSON)\n"
+         "  --screenshot FILE    save a picture of the screen (with --at)\n"
+         "  --at SECONDS         when to take the screenshot\n"
+         "  --offscreen          draw without a display\n"
+         "  --help, --version\n";
+}
+
+namespace {
+bool ToInt(const std::string& s, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return !s.empty() && *end == '\0';
+}
+bool ToDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == '\0' && std::isfinite(out);
+}
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--offscreen") {
+      o.offscreen = true;
+    } else if (a == "--help" || a == "-h") {
+      o.showHelp = true;
+    } else if (a == "--version") {
+      o.showVersion = true;
+    } else if (a == "--frames") {
+      long long n;
+      if (!value(v) || !ToInt(v, n) || n < 0) return {{}, "--frames needs a whole number >= 0"};
+      o.frames = n;
+    } else if (a == "--script") {
+      if (!value(o.script)) return {{}, "--script needs a file"};
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir) || o.dataDir.empty()) return {{}, "--data-dir needs a directory"};
+    } else if (a == "--lang") {
+      if (!value(o.lang) || (o.lang != "zh" && o.lang != "en"))
+        return {{}, "--lang must be zh or en"};
+    } else if (a == "--seed") {
+      long long n;
+      if (!value(v) || !ToInt(v, n) || n < 0) return {{}, "--seed needs a whole number >= 0"};
+      o.seed = uint64_t(n);
+    } else if (a == "--channel") {
+      if (!value(o.channelFile)) return {{}, "--channel needs a file"};
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return {{}, "--screenshot needs a file"};
+    } else if (a == "--at") {
+      if (!value(v) || !ToDouble(v, o.screenshotAt) || o.screenshotAt < 0)
+        return {{}, "--at needs a number of seconds >= 0"};
+    } else {
+      return {{}, fmt::format("unknown argument '{}'", a)};
+    }
+  }
+  return {o, ""};
+}
+
+}  // namespace km::app

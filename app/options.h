@@ -1,0 +1,34 @@
+#pragma once
+// The program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace km::app {
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;  // headless: stop after this many frames (-1: run until quit)
+  std::string script;
+  std::string dataDir;  // empty: $XDG_DATA_HOME/kestrel-moto
+  std::string lang;     // "", "zh" or "en"
+  uint64_t seed = 1;
+  std::string channelFile;
+  std::string screenshot;
+  double screenshotAt = -1;
+  bool offscreen = false;
+  double frameTime = 1.0 / 60.0;
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;  // set when options is empty
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace km::app

@@ -1,0 +1,85 @@
+#pragma once
+// A behaviour attached to an entity. The engine calls its hooks in the frame order.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace km {
+
+class Entity;
+class Transform;
+class Engine;
+struct Collision;  // engine/physics
+class Collider;    // engine/physics
+
+using InvokeId = uint64_t;
+
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const;
+  Engine& engine() const;
+  std::shared_ptr<Component> SharedFromThis() { return shared_from_this(); }
+
+  // The registered type name (from the component registry), or "Component".
+  virtual const char* TypeName() const { return "Component"; }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  bool Started() const { return started_; }
+  bool IsDestroyed() const { return destroyPending_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Routines and delayed calls owned by this component.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+  // Calls `fn` after `seconds` of scaled time; repeats every `repeat` seconds when > 0.
+  InvokeId Invoke(std::function<void()> fn, double seconds, double repeat = 0);
+  void CancelInvoke(InvokeId id);
+  void CancelAllInvokes();
+  bool IsInvoking() const;
+
+  // Hooks, in the frame order.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnFixedUpdate() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  // A named message with one text argument (from the native side, or Entity::SendMessage).
+  // Returns true when this component handles `method`.
+  virtual bool OnMessage(const std::string& method, const std::string& text) {
+    (void)method;
+    (void)text;
+    return false;
+  }
+
+ private:
+  friend class Entity;
+  friend class Engine;
+  Entity* entity_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable seen without its OnDisable
+  bool destroyPending_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace km

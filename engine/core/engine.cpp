@@ -1,0 +1,554 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/routine_state.h"
+
+namespace km {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+struct Engine::Scheduler {
+  struct InvokeState {
+    InvokeId id;
+    Component* owner;
+    std::function<void()> fn;
+    double at;
+    double repeat;
+    long long setFrame;
+    bool cancelled = false;
+  };
+  std::vector<std::unique_ptr<RoutineState>> routines;
+  std::vector<InvokeState> invokes;
+  std::vector<RoutineState*> endOfFrame;  // scratch, kept to avoid allocating each frame
+  uint64_t nextId = 1;
+  bool running = false;  // a routine is being resumed
+
+  // Resumes a routine; afterwards it may be done or stopped.
+  static void Resume(RoutineState& s) {
+    s.kind = WaitKind::None;
+    s.predicate = nullptr;
+    s.leaf.resume();
+  }
+
+  // Frees the frames of routines that finished or were stopped.
+  void Sweep() {
+    auto it = std::remove_if(routines.begin(), routines.end(), [](auto& s) {
+      if (!(s->done || s->stopped)) return false;
+      if (s->root) s->root.destroy();
+      return true;
+    });
+    routines.erase(it, routines.end());
+    invokes.erase(std::remove_if(invokes.begin(), invokes.end(),
+                                 [](const InvokeState& i) { return i.cancelled; }),
+                  invokes.end());
+  }
+
+  void StopOwner(Component* owner) {
+    for (auto& s : routines)
+      if (s->owner == owner) s->stopped = true;
+  }
+  void CancelOwner(Component* owner) {
+    for (auto& i : invokes)
+      if (i.owner == owner) i.cancelled = true;
+  }
+};
+
+Engine::Engine() : scheduler_(std::make_unique<Scheduler>()) {
+  previous_ = gCurrent;
+  gCurrent = this;
+  activeScene_ = std::make_unique<Scene>(*this, "Untitled", -1);
+  keptScene_ = std::make_unique<Scene>(*this, "KeepAcrossScenes", -1);
+}
+
+Engine::~Engine() {
+  Engine* saved = gCurrent;
+  gCurrent = this;
+  destroyingAll_ = true;
+  UnloadActiveScene();
+  auto kept = keptScene_->roots_;
+  for (auto& e : kept) DestroyTree(e.get());
+  DestroyPending();
+  scheduler_->Sweep();
+  for (auto& s : scheduler_->routines)
+    if (s->root) s->root.destroy();
+  scheduler_->routines.clear();
+  keptScene_->roots_.clear();
+  activeScene_->roots_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  services_.clear();
+  gCurrent = saved == this ? previous_ : saved;
+}
+
+Engine& Engine::Current() {
+  if (!gCurrent) {
+    Log::Error("no engine exists");
+    std::abort();
+  }
+  return *gCurrent;
+}
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+void Time::SetTimeScale(double s) {
+  if (!(s >= 0.0) || s > 100.0) {
+    Log::Warning("time scale out of range, ignored");
+    return;
+  }
+  Engine::Current().time().timeScale = s;
+}
+
+// ---------------------------------------------------------------- entities
+
+Entity* Engine::CreateEntity(std::string name, Entity* parent) {
+  std::shared_ptr<Entity> e(new Entity(*this, std::move(name)));
+  Entity* raw = e.get();
+  if (parent) {
+    raw->scene_ = parent->scene_;
+    raw->parent_ = parent;
+    raw->activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(std::move(e));
+  } else {
+    raw->scene_ = activeScene_.get();
+    activeScene_->roots_.push_back(std::move(e));
+  }
+  return raw;
+}
+
+void Engine::RegisterComponent(Component* c) {
+  components_.push_back(c);
+  pendingStart_.push_back(c);
+}
+
+void Engine::Awaken(Entity* root) {
+  std::vector<Component*> fresh;
+  std::function<void(Entity*)> collect = [&](Entity* e) {
+    for (auto& c : e->components_)
+      if (!c->created_) fresh.push_back(c.get());
+    for (auto& ch : e->children_) collect(ch.get());
+  };
+  collect(root);
+  for (Component* c : fresh) {
+    c->created_ = true;
+    c->OnCreate();
+  }
+  for (Component* c : fresh)
+    if (c->IsActiveAndEnabled()) NotifyActiveChanged(c, true);
+}
+
+void Engine::NotifyActiveChanged(Component* c, bool nowActive) {
+  if (!c->created_) return;
+  if (nowActive && !c->enabledCalled_ && !c->destroyPending_) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+  } else if (!nowActive && c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+}
+
+void Engine::KeepAcrossScenes(Entity* entity) {
+  if (!entity) return;
+  Entity* root = entity->Root();
+  if (root != entity) Log::Warning("KeepAcrossScenes works on roots; keeping '" + root->Name() + "'");
+  if (root->scene_ == keptScene_.get()) return;
+  auto& roots = root->scene_->roots_;
+  auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == root; });
+  if (it == roots.end()) return;
+  keptScene_->roots_.push_back(*it);
+  roots.erase(it);
+  root->SetSceneRecursive(keptScene_.get());
+}
+
+namespace {
+Entity* FindIn(const std::vector<std::shared_ptr<Entity>>& list,
+               const std::function<bool(const Entity&)>& match, bool includeInactive) {
+  for (auto& e : list) {
+    if (e->IsDestroyed()) continue;
+    if (!includeInactive && !e->ActiveInHierarchy()) continue;
+    if (match(*e)) return e.get();
+    if (Entity* f = FindIn(e->Children(), match, includeInactive)) return f;
+  }
+  return nullptr;
+}
+void CollectIn(const std::vector<std::shared_ptr<Entity>>& list,
+               const std::function<bool(const Entity&)>& match, std::vector<Entity*>& out) {
+  for (auto& e : list) {
+    if (e->IsDestroyed() || !e->ActiveInHierarchy()) continue;
+    if (match(*e)) out.push_back(e.get());
+    CollectIn(e->Children(), match, out);
+  }
+}
+}  // namespace
+
+Entity* Engine::Find(std::string_view name, bool includeInactive) const {
+  // A path ("Canvas/MainPanel") starts at a root.
+  size_t slash = name.find('/');
+  std::string_view first = name.substr(0, slash);
+  for (const Scene* s : {activeScene_.get(), keptScene_.get()}) {
+    if (slash != std::string_view::npos) {
+      for (auto& r : s->roots_)
+        if (r->Name() == first && !r->IsDestroyed())
+          if (Entity* e = r->Find(name.substr(slash + 1)))
+            if (includeInactive || e->ActiveInHierarchy()) return e;
+      continue;
+    }
+    if (Entity* e = FindIn(s->roots_, [&](const Entity& x) { return x.Name() == name; },
+                           includeInactive))
+      return e;
+  }
+  return nullptr;
+}
+
+Entity* Engine::FindWithTag(std::string_view tag) const {
+  for (const Scene* s : {activeScene_.get(), keptScene_.get()})
+    if (Entity* e = FindIn(s->roots_, [&](const Entity& x) { return x.Tag() == tag; }, false))
+      return e;
+  return nullptr;
+}
+
+std::vector<Entity*> Engine::FindAllWithTag(std::string_view tag) const {
+  std::vector<Entity*> out;
+  for (const Scene* s : {activeScene_.get(), keptScene_.get()})
+    CollectIn(s->roots_, [&](const Entity& x) { return x.Tag() == tag; }, out);
+  return out;
+}
+
+void Engine::ForEachRoot(const std::function<void(Entity&)>& fn) const {
+  for (const Scene* s : {activeScene_.get(), keptScene_.get()}) {
+    auto roots = s->roots_;
+    for (auto& r : roots) fn(*r);
+  }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::MarkForDestroy(Entity* e) {
+  if (!e || e->destroyPending_) return;
+  std::function<void(Entity*)> mark = [&](Entity* x) {
+    x->destroyPending_ = true;
+    for (auto& c : x->components_) {
+      c->destroyPending_ = true;
+      scheduler_->StopOwner(c.get());
+      scheduler_->CancelOwner(c.get());
+    }
+    for (auto& ch : x->children_) mark(ch.get());
+  };
+  mark(e);
+  pendingDestroyEntities_.push_back(e->shared_from_this());
+}
+
+void Engine::MarkForDestroy(Component* c) {
+  if (!c || c->destroyPending_) return;
+  c->destroyPending_ = true;
+  scheduler_->StopOwner(c);
+  scheduler_->CancelOwner(c);
+  pendingDestroyComponents_.push_back(c->shared_from_this());
+}
+
+void Engine::DestroyComponent(Component* c) {
+  if (c->destroyed_) return;
+  c->destroyPending_ = true;
+  scheduler_->StopOwner(c);
+  scheduler_->CancelOwner(c);
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  if (c->created_) c->OnDestroy();
+  c->destroyed_ = true;
+}
+
+void Engine::DestroyTree(Entity* e) {
+  // Every component sees OnDisable and OnDestroy before any memory goes.
+  std::vector<Entity*> order;
+  std::function<void(Entity*)> walk = [&](Entity* x) {
+    order.push_back(x);
+    for (auto& ch : x->children_) walk(ch.get());
+  };
+  walk(e);
+  for (Entity* x : order) {
+    x->destroyPending_ = true;
+    for (size_t i = 0; i < x->components_.size(); ++i) DestroyComponent(x->components_[i].get());
+  }
+}
+
+namespace {
+void Unlink(Entity* e, std::vector<std::shared_ptr<Entity>>& from) {
+  from.erase(std::remove_if(from.begin(), from.end(), [&](auto& p) { return p.get() == e; }),
+             from.end());
+}
+}  // namespace
+
+void Engine::DestroyPending() {
+  // Several rounds: OnDestroy may destroy more.
+  for (int round = 0; round < 8; ++round) {
+    if (pendingDestroyEntities_.empty() && pendingDestroyComponents_.empty()) break;
+    auto entities = std::move(pendingDestroyEntities_);
+    auto comps = std::move(pendingDestroyComponents_);
+    pendingDestroyEntities_.clear();
+    pendingDestroyComponents_.clear();
+    for (auto& c : comps) DestroyComponent(c.get());
+    for (auto& e : entities) DestroyTree(e.get());
+    auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), gone),
+                      components_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
+                        pendingStart_.end());
+    scheduler_->Sweep();
+    for (auto& c : comps) {
+      auto& list = c->entity_->components_;
+      list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    }
+    for (auto& e : entities) {
+      if (e->parent_) Unlink(e.get(), e->parent_->children_);
+      else if (e->scene_) Unlink(e.get(), e->scene_->roots_);
+    }
+    // `entities` and `comps` release the last owners here.
+  }
+}
+
+void Engine::DestroyNow(Entity* e) {
+  if (!e) return;
+  std::shared_ptr<Entity> keep = e->shared_from_this();
+  DestroyTree(e);
+  for (auto& c : components_)
+    if (c && c->destroyed_) c = nullptr;
+  for (auto& c : pendingStart_)
+    if (c && c->destroyed_) c = nullptr;
+  scheduler_->Sweep();
+  if (e->parent_) Unlink(e, e->parent_->children_);
+  else if (e->scene_) Unlink(e, e->scene_->roots_);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+
+int Engine::BuildIndexOf(const std::string& name) const {
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) return int(i);
+  return -1;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    Log::Error("scene '" + name + "' is not in the build list; staying in '" +
+               activeScene_->Name() + "'");
+    return false;
+  }
+  pendingSceneIndex_ = index;
+  return true;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
+    Log::Error("scene build position " + std::to_string(buildIndex) +
+               " is not in the build list; staying in '" + activeScene_->Name() + "'");
+    return false;
+  }
+  pendingSceneIndex_ = buildIndex;
+  return true;
+}
+
+void Engine::UnloadActiveScene() {
+  auto roots = activeScene_->roots_;
+  for (auto& r : roots) MarkForDestroy(r.get());
+  DestroyPending();
+}
+
+void Engine::ApplyPendingSceneLoad() {
+  if (pendingSceneIndex_ < 0) return;
+  int index = pendingSceneIndex_;
+  pendingSceneIndex_ = -1;
+  UnloadActiveScene();
+  activeScene_ = std::make_unique<Scene>(*this, buildList_[size_t(index)], index);
+  if (sceneBuilder_ && !sceneBuilder_(*activeScene_))
+    Log::Error("scene '" + activeScene_->Name() + "' could not be built; it stays empty");
+  sceneLoaded_.Invoke(*activeScene_);
+}
+
+// ---------------------------------------------------------------- stages
+
+Engine::HookId Engine::AddStageHook(Stage stage, std::function<void()> fn) {
+  HookId id = nextHookId_++;
+  stageHooks_[size_t(stage)].push_back({id, std::move(fn)});
+  return id;
+}
+
+void Engine::RemoveStageHook(HookId id) {
+  for (auto& list : stageHooks_)
+    for (auto& h : list)
+      if (h.id == id) h.fn = nullptr;
+}
+
+void Engine::RunStage(Stage stage) {
+  auto& list = stageHooks_[size_t(stage)];
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].fn) list[i].fn();
+}
+
+// ---------------------------------------------------------------- routines and delayed calls
+
+RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
+  if (!routine.Valid()) return 0;
+  if (owner && (owner->destroyPending_ || !owner->entity().ActiveInHierarchy())) {
+    Log::Warning("routine not started: its owner is inactive or destroyed");
+    return 0;
+  }
+  auto state = std::make_unique<RoutineState>();
+  RoutineState* s = state.get();
+  s->id = scheduler_->nextId++;
+  s->owner = owner;
+  s->root = routine.Release();
+  s->root.promise().state = s;
+  s->leaf = s->root;
+  scheduler_->routines.push_back(std::move(state));
+  RoutineId id = s->id;
+  Scheduler::Resume(*s);
+  return id;
+}
+
+void Engine::StopRoutine(Component* owner, RoutineId id) {
+  for (auto& s : scheduler_->routines)
+    if (s->id == id && s->owner == owner) s->stopped = true;
+}
+
+void Engine::StopAllRoutines(Component* owner) { scheduler_->StopOwner(owner); }
+
+InvokeId Engine::AddInvoke(Component* owner, std::function<void()> fn, double seconds,
+                           double repeat) {
+  InvokeId id = scheduler_->nextId++;
+  scheduler_->invokes.push_back(
+      {id, owner, std::move(fn), time_.time + std::max(0.0, seconds), repeat, time_.frameCount});
+  return id;
+}
+
+void Engine::CancelInvoke(Component* owner, InvokeId id) {
+  for (auto& i : scheduler_->invokes)
+    if (i.id == id && i.owner == owner) i.cancelled = true;
+}
+
+void Engine::CancelAllInvokes(Component* owner) { scheduler_->CancelOwner(owner); }
+
+bool Engine::HasInvokes(const Component* owner) const {
+  for (auto& i : scheduler_->invokes)
+    if (i.owner == owner && !i.cancelled) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::RunPendingStarts() {
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c || c->destroyPending_ || c->started_ || !c->created_ || !c->IsActiveAndEnabled())
+      continue;
+    c->started_ = true;
+    c->OnStart();
+  }
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [](Component* c) { return !c || c->started_; }),
+                      pendingStart_.end());
+}
+
+void Engine::ForEachLive(void (Component::*hook)()) {
+  const size_t n = components_.size();  // components added now wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && !c->destroyPending_ && c->enabled_ && c->entity_->activeInHierarchy_)
+      (c->*hook)();
+  }
+}
+
+void Engine::RunFixedSteps() {
+  time_.accumulator += time_.deltaTime;
+  const double frameDelta = time_.deltaTime;
+  while (time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    ForEachLive(&Component::OnFixedUpdate);
+    RunStage(Stage::PhysicsStep);
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.accumulator -= time_.fixedDeltaTime;
+    time_.inFixedStep = false;
+  }
+  if (time_.accumulator < 0) time_.accumulator = 0;
+  time_.deltaTime = frameDelta;
+}
+
+void Engine::Frame(double realDeltaSeconds) {
+  Engine* saved = gCurrent;
+  gCurrent = this;
+  double dt = std::clamp(realDeltaSeconds, 0.0, time_.maximumDeltaTime);
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.unscaledTime += dt;
+  time_.time += time_.deltaTime;
+  ++time_.frameCount;
+
+  RunStage(Stage::Messages);
+  RunStage(Stage::Input);
+  RunPendingStarts();
+  RunFixedSteps();
+  RunPendingStarts();
+  ForEachLive(&Component::OnUpdate);
+
+  // Routines waiting on frames, seconds or predicates.
+  auto& sched = *scheduler_;
+  const long long frame = time_.frameCount;
+  for (size_t i = 0; i < sched.routines.size(); ++i) {
+    RoutineState& s = *sched.routines[i];
+    if (s.done || s.stopped || s.setFrame >= frame) continue;
+    bool ready = false;
+    switch (s.kind) {
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::Seconds: ready = time_.time + 1e-9 >= s.until; break;
+      case WaitKind::RealSeconds: ready = time_.unscaledTime + 1e-9 >= s.until; break;
+      case WaitKind::Until: ready = !s.predicate || s.predicate(); break;
+      default: break;
+    }
+    if (ready && !s.stopped) Scheduler::Resume(*sched.routines[i]);
+  }
+  // Delayed calls (a call may add more; those wait for a later frame).
+  for (size_t i = 0; i < sched.invokes.size(); ++i) {
+    auto& inv = sched.invokes[i];
+    if (inv.cancelled || inv.setFrame >= frame || time_.time + 1e-9 < inv.at) continue;
+    std::function<void()> fn = inv.fn;
+    if (inv.repeat > 0) {
+      inv.at += inv.repeat;
+      inv.setFrame = frame;
+    } else {
+      inv.cancelled = true;
+    }
+    fn();
+  }
+  sched.Sweep();
+
+  RunStage(Stage::AfterUpdate);
+  ForEachLive(&Component::OnLateUpdate);
+  RunStage(Stage::AfterLateUpdate);
+  RunStage(Stage::Draw);
+  EndFrame();
+  gCurrent = saved;
+}
+
+void Engine::EndFrame() {
+  RunStage(Stage::EndOfFrame);
+  auto& sched = *scheduler_;
+  sched.endOfFrame.clear();
+  for (auto& s : sched.routines)
+    if (!s->done && !s->stopped && s->kind == WaitKind::EndOfFrame) sched.endOfFrame.push_back(s.get());
+  for (RoutineState* s : sched.endOfFrame)
+    if (!s->done && !s->stopped) Scheduler::Resume(*s);
+  sched.Sweep();
+  DestroyPending();
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                    components_.end());
+  ApplyPendingSceneLoad();
+}
+
+}  // namespace km

@@ -1,0 +1,205 @@
+#pragma once
+// The engine instance: entities and their components, the frame, time, scenes, routines,
+// delayed calls and the services other modules keep per engine.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/entity.h"
+#include "engine/core/event.h"
+#include "engine/core/scene.h"
+
+namespace km {
+
+struct TimeState {
+  double deltaTime = 0;          // scaled frame time (the step inside physics steps)
+  double unscaledDeltaTime = 0;  // real frame time
+  double timeScale = 1;
+  double fixedDeltaTime = 0.02;
+  double maximumDeltaTime = 1.0 / 3.0;
+  double time = 0;           // scaled time since start
+  double unscaledTime = 0;   // real time since start
+  double fixedTime = 0;      // scaled time of the physics steps run
+  double accumulator = 0;    // scaled time not yet stepped
+  long long frameCount = 0;
+  bool inFixedStep = false;
+};
+
+// Frame stages where modules outside core plug in (see docs/architecture.md).
+enum class Stage {
+  Messages,         // 1: native-side messages
+  Input,            // 2: input and UI events
+  PhysicsStep,      // 3: after OnFixedUpdate, once per physics step: world step, callbacks
+  AfterUpdate,      // 4: after routines and delayed calls: tweens
+  AfterLateUpdate,  // 5: after OnLateUpdate: layout
+  Draw,             // 6
+  EndOfFrame,       // 7: before the end-of-frame routines
+  Count
+};
+
+// Base of per-engine services; destroyed after every entity, in reverse order of creation.
+class Service {
+ public:
+  virtual ~Service() = default;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine in use (the last one made that still lives).
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // One frame of `realDeltaSeconds` of real time.
+  void Frame(double realDeltaSeconds);
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+
+  // ---- entities
+  Entity* CreateEntity(std::string name, Entity* parent = nullptr);
+  // Runs OnCreate, then OnEnable when active, for components attached without hooks.
+  void Awaken(Entity* root);
+  void KeepAcrossScenes(Entity* entity);
+  // Active entities only unless `includeInactive`.
+  Entity* Find(std::string_view name, bool includeInactive = false) const;
+  Entity* FindWithTag(std::string_view tag) const;
+  std::vector<Entity*> FindAllWithTag(std::string_view tag) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (!c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (!c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  void ForEachRoot(const std::function<void(Entity&)>& fn) const;
+  size_t ComponentCount() const { return components_.size(); }
+
+  // ---- scenes
+  void SetBuildList(std::vector<std::string> names);
+  const std::vector<std::string>& BuildList() const { return buildList_; }
+  int BuildIndexOf(const std::string& name) const;
+  // Fills a freshly made scene with its content; false (with a logged error) on failure.
+  using SceneBuilder = std::function<bool(Scene&)>;
+  void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+  // Single mode, applied at the end of the frame. False (logged) when not in the build list.
+  bool LoadScene(const std::string& name);
+  bool LoadScene(int buildIndex);
+  // Applies a requested load now (boot, tests).
+  void ApplyPendingSceneLoad();
+  Scene& ActiveScene() { return *activeScene_; }
+  Scene& KeptScene() { return *keptScene_; }
+  Event<Scene&>& SceneLoaded() { return sceneLoaded_; }
+
+  // ---- frame stages
+  using HookId = uint64_t;
+  HookId AddStageHook(Stage stage, std::function<void()> fn);
+  void RemoveStageHook(HookId id);
+
+  // ---- services
+  template <class T>
+  T* GetService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T, class... Args>
+  T& EmplaceService(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = s.get();
+    services_[std::type_index(typeid(T))] = raw;
+    serviceOrder_.push_back(std::move(s));
+    return *raw;
+  }
+  template <class T>
+  T& Service() {
+    if (auto* s = GetService<T>()) return *s;
+    return EmplaceService<T>();
+  }
+
+  // ---- quitting
+  void RequestQuit(int code = 0) { quitRequested_ = true, quitCode_ = code; }
+  bool QuitRequested() const { return quitRequested_; }
+  int QuitCode() const { return quitCode_; }
+
+  // ---- used by Entity, Component and routines
+  void RegisterComponent(Component* c);
+  void MarkForDestroy(Entity* e);
+  void MarkForDestroy(Component* c);
+  void DestroyNow(Entity* e);
+  RoutineId StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(Component* owner, RoutineId id);
+  void StopAllRoutines(Component* owner);
+  InvokeId AddInvoke(Component* owner, std::function<void()> fn, double seconds, double repeat);
+  void CancelInvoke(Component* owner, InvokeId id);
+  void CancelAllInvokes(Component* owner);
+  bool HasInvokes(const Component* owner) const;
+  // Calls OnEnable/OnDisable for a component whose active-and-enabled state changed.
+  void NotifyActiveChanged(Component* c, bool nowActive);
+  struct Scheduler;
+
+ private:
+  void RunStage(Stage stage);
+  void RunPendingStarts();
+  void RunFixedSteps();
+  void ForEachLive(void (Component::*hook)());
+  void EndFrame();
+  void DestroyPending();
+  void DestroyTree(Entity* e);
+  void DestroyComponent(Component* c);
+  void UnloadActiveScene();
+
+  TimeState time_;
+  std::vector<Component*> components_;
+  std::vector<Component*> pendingStart_;
+  std::vector<std::shared_ptr<Entity>> pendingDestroyEntities_;
+  std::vector<std::shared_ptr<Component>> pendingDestroyComponents_;
+  std::unique_ptr<Scene> activeScene_;
+  std::unique_ptr<Scene> keptScene_;
+  std::vector<std::string> buildList_;
+  SceneBuilder sceneBuilder_;
+  int pendingSceneIndex_ = -1;
+  Event<Scene&> sceneLoaded_;
+  struct StageHook {
+    HookId id;
+    std::function<void()> fn;
+  };
+  std::vector<StageHook> stageHooks_[size_t(Stage::Count)];
+  HookId nextHookId_ = 1;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::map<std::type_index, void*> services_;
+  std::vector<std::unique_ptr<km::Service>> serviceOrder_;
+  bool quitRequested_ = false;
+  int quitCode_ = 0;
+  bool destroyingAll_ = false;
+  Engine* previous_ = nullptr;
+};
+
+// The time of the current engine.
+struct Time {
+  static double deltaTime() { return Engine::Current().time().deltaTime; }
+  static double unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+  static double fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+  static double timeScale() { return Engine::Current().time().timeScale; }
+  static void SetTimeScale(double s);
+  static double time() { return Engine::Current().time().time; }
+  static double unscaledTime() { return Engine::Current().time().unscaledTime; }
+  static double realtimeSinceStartup() { return Engine::Current().time().unscaledTime; }
+  static long long frameCount() { return Engine::Current().time().frameCount; }
+};
+
+}  // namespace km

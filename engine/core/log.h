@@ -1,0 +1,60 @@
+#pragma once
+// The engine log: Info, Warning, Error lines to any number of sinks (console, file, capture).
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace km {
+
+enum class LogLevel { Info, Warning, Error };
+const char* ToString(LogLevel level);
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(LogLevel level, std::string_view line) = 0;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view line) { Write(LogLevel::Info, line); }
+  static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+  static void Error(std::string_view line) { Write(LogLevel::Error, line); }
+  static void Write(LogLevel level, std::string_view line);
+
+  static void AddSink(std::shared_ptr<LogSink> sink);
+  static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  // The console sink (stderr) is on by default; quiet runs turn it off.
+  static void SetConsole(bool on);
+  // Appends every line to a file (UTF-8); false if the file cannot be opened.
+  static bool OpenFile(const std::string& path);
+};
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+// Records every line while it lives; used by tests and the scenario runner.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> Lines() const;
+  // True if a line contains `text`.
+  bool Contains(std::string_view text) const;
+  bool Contains(LogLevel level, std::string_view text) const;
+  int Count(std::string_view text) const;
+  void Clear();
+
+ private:
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
+}  // namespace km

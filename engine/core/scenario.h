@@ -1,0 +1,89 @@
+#pragma once
+// Scenario scripts: one command a line, played against a running engine. Modules register
+// their own commands; docs/automation.md lists them all.
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace km {
+
+class Engine;
+
+// Thrown by a command when an expectation fails or its arguments are wrong.
+struct ScenarioFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ScenarioContext {
+ public:
+  ScenarioContext(Engine& engine, std::function<void()> frame, const LogCapture& log)
+      : engine_(engine), frame_(std::move(frame)), log_(log) {}
+  Engine& engine() { return engine_; }
+  // Runs one whole frame the way the program does (drawing included in a window).
+  void RunFrame() { frame_(); }
+  void RunFrames(long long n) {
+    for (long long i = 0; i < n && !QuitRequested(); ++i) frame_();
+  }
+  bool QuitRequested() const;
+  const LogCapture& log() const { return log_; }
+  [[noreturn]] static void Fail(const std::string& what) { throw ScenarioFailure(what); }
+  // Helpers for argument checking.
+  static double Number(const std::string& text, const char* what);
+  static long long Integer(const std::string& text, const char* what);
+  static void Arity(const std::vector<std::string>& args, size_t min, size_t max,
+                    const char* usage);
+  // Free-form values modules keep between commands (the SDK policy, say).
+  std::map<std::string, std::string>& vars() { return vars_; }
+
+ private:
+  Engine& engine_;
+  std::function<void()> frame_;
+  const LogCapture& log_;
+  std::map<std::string, std::string> vars_;
+};
+
+using ScenarioCommand =
+    std::function<void(ScenarioContext&, const std::vector<std::string>& args)>;
+
+class ScenarioCommands {
+ public:
+  // Registers `name` (first word of a line). Later registrations replace earlier ones.
+  static void Register(const std::string& name, std::string usage, ScenarioCommand fn);
+  struct Entry {
+    std::string usage;
+    ScenarioCommand fn;
+  };
+  static const std::map<std::string, Entry>& All();
+};
+
+// Registers commands from a static initialiser: `static ScenarioRegistrar r{"name", ...};`
+struct ScenarioRegistrar {
+  ScenarioRegistrar(const std::string& name, std::string usage, ScenarioCommand fn) {
+    ScenarioCommands::Register(name, std::move(usage), std::move(fn));
+  }
+};
+
+struct ScenarioLine {
+  int number;
+  std::vector<std::string> words;
+};
+
+// Splits a script into commands: '#' starts a comment, "double quotes" group words (with
+// \" and \\ inside). Throws ScenarioFailure naming the line on bad quoting.
+std::vector<ScenarioLine> ParseScenario(const std::string& text, const std::string& file);
+
+struct ScenarioResult {
+  bool ok = true;
+  std::string message;  // "file:line: expected ..., saw ..." on failure
+};
+
+// Plays a script. Every command must exist (checked before anything runs).
+ScenarioResult RunScenario(const std::string& text, const std::string& file, Engine& engine,
+                           std::function<void()> frame);
+
+}  // namespace km
