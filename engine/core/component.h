@@ -14,6 +14,7 @@ class Transform;
 class Engine;
 struct Collision;  // engine/physics
 class Collider;    // engine/physics
+class FieldVisitor;  // engine/assets
 
 using InvokeId = uint64_t;
 
@@ -31,6 +32,8 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // The registered type name (from the component registry), or "Component".
   virtual const char* TypeName() const { return "Component"; }
+  // Declares the fields that scenes and layouts set (see engine/assets/registry.h).
+  virtual void VisitFields(FieldVisitor&) {}
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
