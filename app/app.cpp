@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/boot.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -25,24 +26,12 @@ bool ReadFile(const std::string& path, std::string& out) {
   out = ss.str();
   return true;
 }
-}  // namespace
 
-int Run(const Options& options) {
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  Random::Shared().Seed(options.seed);
-
-  if (!options.headless) {
-    std::fprintf(stderr,
-                 "kestrel-moto: the window is not built yet; run with --headless\n");
-    return 2;
-  }
-
-  Engine engine;
-  engine.time().frameCount = 0;
+// Headless: fixed frame times, a script or a number of frames.
+int RunHeadless(BootContext& ctx) {
+  const Options& options = ctx.options;
+  Engine& engine = ctx.engine;
   auto frame = [&] { engine.Frame(options.frameTime); };
-
-  int code = 0;
   if (!options.script.empty()) {
     std::string text;
     if (!ReadFile(options.script, text)) {
@@ -52,19 +41,44 @@ int Run(const Options& options) {
     ScenarioResult r = RunScenario(text, options.script, engine, frame);
     if (!r.ok) {
       Log::Error("scenario failed: " + r.message);
-      std::fprintf(stderr, "%s\n", r.message.c_str());
-      code = 1;
-    } else {
-      Log::Info("scenario passed: " + options.script);
+      return 1;
     }
+    Log::Info("scenario passed: " + options.script);
+    return 0;
+  }
+  long long n = 0;
+  while (!engine.QuitRequested() && !gInterrupted && (options.frames < 0 || n < options.frames)) {
+    frame();
+    ++n;
+  }
+  return 0;
+}
+}  // namespace
+
+bool Interrupted() { return gInterrupted != 0; }
+
+int Run(const Options& options) {
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  Random::Shared().Seed(options.seed);
+
+  Engine engine;
+  BootContext ctx{options, engine, options.dataDir};
+  if (!RunBootSteps(ctx)) {
+    RunShutdownSteps(ctx);
+    return ctx.exitCode;
+  }
+  int code;
+  if (options.headless) {
+    code = RunHeadless(ctx);
+  } else if (GetWindowRunner()) {
+    code = GetWindowRunner()(ctx);
   } else {
-    long long n = 0;
-    while (!engine.QuitRequested() && !gInterrupted && (options.frames < 0 || n < options.frames)) {
-      frame();
-      ++n;
-    }
+    std::fprintf(stderr, "kestrel-moto: this build has no window; run with --headless\n");
+    code = 2;
   }
   if (engine.QuitRequested() && code == 0) code = engine.QuitCode();
+  RunShutdownSteps(ctx);
   return code;
 }
 

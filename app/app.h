@@ -7,4 +7,7 @@ namespace km::app {
 // process exit code (0 fine, 1 a failed scenario, 2 bad set-up).
 int Run(const Options& options);
 
+// True once SIGINT or SIGTERM arrived (loops end at the next frame).
+bool Interrupted();
+
 }  // namespace km::app
