@@ -16,7 +16,7 @@ using nlohmann::json;
 
 json Vec(Vec3 v) {
   json out = json::array();
-  for (float f : {v.x, v.y, v.z}) out.push_back(std::stod(fmt::format("{}", f)));
+  for (float f : {v.x, v.y, v.z}) out.push_back(f == 0 ? 0.0 : std::stod(fmt::format("{}", f)));
   return out;
 }
 
@@ -30,7 +30,7 @@ json Node(const Entity& e, const std::function<std::string(const Entity*)>& path
   const Transform& t = e.transform();
   json tr = json::object();
   if (t.LocalPosition() != Vec3::Zero()) tr["position"] = Vec(t.LocalPosition());
-  if (!(t.LocalRotation() == Quat::Identity())) tr["rotation"] = Vec(t.LocalEulerAngles());
+  if (!(t.LocalRotation() == Quat::Identity())) tr["rotation"] = EulerDegrees(t.LocalRotation());
   if (t.LocalScale() != Vec3::One()) tr["scale"] = Vec(t.LocalScale());
   if (!tr.empty()) out["transform"] = std::move(tr);
   json comps = json::array();
@@ -62,7 +62,7 @@ void DumpNode(const Entity& e, int depth, std::string& out) {
                      e.ActiveSelf() ? "active" : "inactive",
                      e.ActiveSelf() && !e.ActiveInHierarchy() ? " (parent inactive)" : "");
   out += fmt::format("{}  position={} rotation={} scale={}\n", pad, Vec(t.LocalPosition()).dump(),
-                     Vec(t.LocalEulerAngles()).dump(), Vec(t.LocalScale()).dump());
+                     EulerDegrees(t.LocalRotation()).dump(), Vec(t.LocalScale()).dump());
   auto pathOf = [](const Entity* x) { return x->Path(); };
   for (const auto& c : e.Components()) {
     out += fmt::format("{}  + {}{}\n", pad, c->TypeName(), c->Enabled() ? "" : " (disabled)");

@@ -137,6 +137,9 @@ class FieldWriter final : public FieldVisitor {
 // that names nothing, or a component of the wrong type, adds an error.
 void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots);
 
+// A rotation as written in files: Euler degrees, rounded to 1e-4.
+nlohmann::json EulerDegrees(const Quat& q);
+
 // The registered name of a component type, or its C++ name when it is not registered.
 std::string ComponentTypeName(const std::type_info& type);
 

@@ -14,6 +14,7 @@ using nlohmann::json;
 // The shortest decimal that reads back as the same float ("0.3", not 0.30000001192092896).
 json Num(float f) {
   if (!std::isfinite(f)) return nullptr;
+  if (f == 0) return 0.0;  // no "-0.0"
   return std::stod(fmt::format("{}", f));
 }
 
@@ -24,7 +25,17 @@ json Value(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 json Value(const std::string& v) { return v; }
 json Value(Vec2 v) { return json::array({Num(v.x), Num(v.y)}); }
 json Value(Vec3 v) { return json::array({Num(v.x), Num(v.y), Num(v.z)}); }
-json Value(const Quat& q) { return Value(q.EulerAngles()); }
+// Degrees rounded to 1e-4: a rotation read and written again gives the same text, which a
+// float's last bits through the quaternion would not.
+json Degrees(float d) {
+  double r = std::round(double(d) * 1e4) / 1e4;
+  if (r == 0 || r == 360) r = 0;  // no "-0.0", and 360 is 0
+  return r;
+}
+json Value(const Quat& q) {
+  Vec3 e = q.EulerAngles();
+  return json::array({Degrees(e.x), Degrees(e.y), Degrees(e.z)});
+}
 json Value(const Color& c) {
   // Hex when it loses nothing, the exact numbers otherwise.
   auto exact = [](float f) {
@@ -50,6 +61,8 @@ json ListValue(const std::vector<T>& v) {
 }
 
 }  // namespace
+
+json EulerDegrees(const Quat& q) { return Value(q); }
 
 FieldWriter::FieldWriter(std::function<std::string(const Entity*)> pathOf, std::string where)
     : pathOf_(std::move(pathOf)), where_(std::move(where)) {}
