@@ -11,10 +11,10 @@ namespace {
 
 using nlohmann::json;
 
-// "line 3, column 14" of a byte offset, for JSON syntax errors.
+// "line 3, column 14" of the parser's byte count (1-based), for JSON syntax errors.
 std::string LineAndColumn(const std::string& text, size_t byte) {
   size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
     if (text[i] == '\n') ++line, column = 1;
     else ++column;
   }
@@ -196,8 +196,12 @@ std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
   try {
     doc = json::parse(text);
   } catch (const json::parse_error& e) {
+    // The parser's text starts with its own location; keep only what went wrong.
+    std::string detail = e.what();
+    size_t at = detail.find(": ", detail.find("column"));
+    if (at != std::string::npos) detail = detail.substr(at + 2);
     Log::Error(out->Describe() + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " +
-               e.what());
+               detail);
     return nullptr;
   }
   std::vector<std::string> errors;
