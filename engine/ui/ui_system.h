@@ -66,3 +66,9 @@ struct Screen {
 };
 
 }  // namespace km
+
+namespace km {
+// An entity by path from a root of the active or kept scene ("Canvas/MsgPanel/Ok"),
+// inactive ones included; nullptr when a step is missing.
+Entity* FindEntityByPath(Engine& engine, std::string_view path);
+}  // namespace km
