@@ -156,7 +156,7 @@ class Engine {
   void RunStage(Stage stage);
   void RunPendingStarts();
   void RunFixedSteps();
-  void ForEachLive(void (Component::*hook)());
+  void ForEachLive(void (Component::*hook)(), bool Component::*skip);
   void EndFrame();
   void DestroyPending();
   void DestroyTree(Entity* e);
