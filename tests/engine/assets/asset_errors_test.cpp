@@ -78,6 +78,8 @@ TEST_F(AssetTest, EveryKindOfMalformedFileIsAClearErrorAndLeavesNothing) {
        {"field 'others', item 0: entity 'Panel' has no component AssetTestKinds #1"}},
       {"unreadable reference", BadField(R"("other": "Panel:")"),
        {"field 'other': 'Panel:' is not a reference"}},
+      {"nesting without end", std::string(5000, '[') + std::string(5000, ']'),
+       {"nested deeper than 200 levels"}},
       {"two errors at once", BadField(R"("count": true, "text": 5)"),
        {"field 'count': expected an integer", "field 'text': expected a text"}},
   };
