@@ -33,8 +33,7 @@ class BenchWidget : public Component {
 };
 KM_REGISTER_COMPONENT(BenchWidget);
 
-// A root, 19 rows, 10 cells a row: 1 + 19 + 190 = 210 entities... trimmed to exactly 200:
-// 1 root + 18 rows + 181 cells (the last row one short).
+// A panel of rows of up to ten cells, 200 entities in all; every cell refers to its row.
 std::string Layout200() {
   std::string rows;
   int entities = 1, cells = 0;
