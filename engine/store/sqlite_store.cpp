@@ -90,6 +90,15 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
       sqlite3_busy_timeout(db, 2000);
       std::string check = PragmaText(db, "PRAGMA integrity_check", problem);
       if (problem.empty() && check != "ok") problem = "integrity check: " + check;
+      // A table of that name made by something else is not ours to change; checked before
+      // the journal mode is switched, which rewrites the file's header.
+      if (problem.empty() && !PragmaText(db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", problem).empty() &&
+          problem.empty()) {
+        sqlite3_stmt* probe = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs LIMIT 0", -1, &probe, nullptr) != SQLITE_OK)
+          problem = "the prefs table has another shape: " + Message(db);
+        sqlite3_finalize(probe);
+      }
       if (problem.empty()) {
         std::string mode = PragmaText(db, "PRAGMA journal_mode=WAL", problem);
         if (problem.empty() && mode != "wal") problem = "cannot use WAL (journal mode " + mode + ")";
