@@ -1,0 +1,76 @@
+#pragma once
+// Draws a mesh with one material: a primitive shape, or an inline mesh given by vertices and
+// triangle indices (level meshes, ramps). Emission makes lit lamps glow without lighting.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/registry.h"
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/math/vec.h"
+
+namespace km {
+
+// CPU-side mesh: positions, optional normals and uvs (per vertex), triangles (3 indices each).
+struct MeshData {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;  // empty: computed (flat across sharp edges, smooth otherwise)
+  std::vector<Vec2> uvs;      // empty: zero
+  std::vector<uint32_t> indices;
+  // Unique per mesh set on a renderer, so the drawing backend knows when to re-upload.
+  uint64_t version = 0;
+
+  // Unit primitives centred on the origin (plane: 10 x 10 in x/z facing +y, like a floor).
+  static MeshData Cube();
+  static MeshData Sphere(int segments = 24, int rings = 16);
+  static MeshData Cylinder(int segments = 24);  // height 2, radius 0.5
+  static MeshData Capsule(int segments = 24, int rings = 8);  // height 2, radius 0.5
+  static MeshData Plane();
+  // By name: "cube", "sphere", "cylinder", "capsule", "plane"; false for other names.
+  static bool Primitive(const std::string& name, MeshData& out);
+  // Fills normals when missing (area-weighted vertex normals).
+  void ComputeNormals();
+  bool Valid() const;  // indices in range, a multiple of 3, normals/uvs sized or empty
+};
+
+class MeshRenderer : public Component {
+ public:
+  KM_COMPONENT(MeshRenderer)
+
+  // "cube", "sphere", "cylinder", "capsule", "plane", or "mesh" for the inline mesh below.
+  std::string primitive = "cube";
+  // Inline mesh (primitive "mesh"): positions, triangle indices, optional uvs as u,v pairs.
+  std::vector<Vec3> vertices;
+  std::vector<int> indices;
+  std::vector<float> uvs;
+  // Material.
+  Color color = Color::White();
+  Color emission = Color::Black();  // added on top of lighting (lamps when lit)
+  float emissionIntensity = 1;
+  AssetPath texture;               // "Pictures/road"; empty: none
+  Vec2 textureTiling{1, 1};
+  float smoothness = 0.3f;         // 0 matte .. 1 shiny highlight
+  bool castShadows = true;
+  bool receiveShadows = true;
+  bool unlit = false;              // colour as is (sky props, markers)
+
+  void VisitFields(FieldVisitor& v) override;
+  void OnCreate() override;
+
+  // The mesh drawn (built from the fields on create; code may replace it).
+  const MeshData& Mesh() const { return *mesh_; }
+  std::shared_ptr<const MeshData> SharedMesh() const { return mesh_; }
+  void SetMesh(MeshData mesh);
+  // Rebuilds the mesh from `primitive` / inline fields (after changing them in code).
+  void RebuildMesh();
+  // Object-space bounds of the mesh.
+  Vec3 BoundsMin() const { return boundsMin_; }
+  Vec3 BoundsMax() const { return boundsMax_; }
+
+ private:
+  std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
+  Vec3 boundsMin_{}, boundsMax_{};
+};
+
+}  // namespace km

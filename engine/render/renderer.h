@@ -1,0 +1,82 @@
+#pragma once
+// The drawing service of an engine: draws every camera's view of the scene, then the UI
+// canvas, through a backend (OpenGL in a window or offscreen; none headless).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace km {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int cameras = 0;
+};
+
+// An RGBA picture, rows from the top.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual const char* Name() const = 0;
+  // Draws one frame of the engine's scene and canvas into the current target.
+  virtual void DrawFrame(Engine& engine, int width, int height, FrameStats& stats) = 0;
+  // Reads the last drawn frame; false when the backend draws nothing.
+  virtual bool ReadPixels(Image& out) = 0;
+};
+
+// Draws nothing (headless runs and tests without a GL context).
+class NullRenderBackend : public RenderBackend {
+ public:
+  const char* Name() const override { return "null"; }
+  void DrawFrame(Engine&, int, int, FrameStats& stats) override { stats = {}; }
+  bool ReadPixels(Image&) override { return false; }
+};
+
+class Renderer : public Service {
+ public:
+  Renderer();
+  ~Renderer() override;
+  // Installs the backend and hooks drawing into the frame's Draw stage (once).
+  void Attach(Engine& engine, std::unique_ptr<RenderBackend> backend);
+  RenderBackend& Backend() { return *backend_; }
+
+  // The drawable size in pixels (the window's, or the offscreen target's).
+  void SetScreenSize(int width, int height);
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
+  // False skips drawing (minimised window).
+  void SetDrawing(bool on) { drawing_ = on; }
+  bool Drawing() const { return drawing_; }
+
+  const FrameStats& LastFrame() const { return stats_; }
+  long long FramesDrawn() const { return framesDrawn_; }
+
+  // Writes the last drawn frame as a PNG; false (logged) when nothing was drawn or the
+  // file cannot be written.
+  bool Screenshot(const std::string& path);
+  // Draws now, outside the frame (screenshots of a frame that was not drawn yet).
+  void DrawNow(Engine& engine);
+
+ private:
+  std::unique_ptr<RenderBackend> backend_;
+  Engine::HookId hook_ = 0;
+  Engine* engine_ = nullptr;
+  int width_ = 1280, height_ = 720;
+  bool drawing_ = true;
+  FrameStats stats_;
+  long long framesDrawn_ = 0;
+};
+
+// Writes RGBA rows (top first) as a PNG; false with a logged error.
+bool WritePng(const std::string& path, const Image& image);
+
+}  // namespace km
