@@ -28,6 +28,9 @@ void LanguageManager::OnStart() {
   owner_ = this;
   engine().KeepAcrossScenes(&entity());
   mLanguage = ChooseLanguage();
+  // Texts enabled before this start (the first scene's) showed English: bring them over now
+  // rather than at the next scene load.
+  ChangLanguge();
   Ref<LanguageManager> self(this);
   engine().SceneLoaded().AddListener([self](Scene&) {
     if (self) ChangLanguge();
