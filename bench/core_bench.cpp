@@ -1,6 +1,8 @@
 // One headless frame over 1,000 entities with three components each.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 
@@ -25,7 +27,7 @@ struct Follow : Component {
 void BM_HeadlessFrame(benchmark::State& state) {
   Engine engine;
   for (int i = 0; i < 1000; ++i) {
-    Entity* e = engine.CreateEntity("e" + std::to_string(i));
+    Entity* e = engine.CreateEntity(fmt::format("e{}", i));
     e->AddComponent<Spin>();
     e->AddComponent<Drift>();
     e->AddComponent<Follow>();

@@ -21,7 +21,10 @@ bool SafeRelative(const std::string& p) {
 }
 }  // namespace
 
-void Resources::SetRoots(std::vector<std::string> roots) { RootList() = std::move(roots); }
+void Resources::SetRoots(std::vector<std::string> roots) {
+  RootList() = std::move(roots);
+  ClearCache();
+}
 const std::vector<std::string>& Resources::Roots() { return RootList(); }
 
 std::optional<std::string> Resources::FindFile(const std::string& resourcePath,

@@ -58,9 +58,11 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnFixedUpdate() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The base versions mark the component so the frame loops skip it from then on: most
+  // components override one or two of the three.
+  virtual void OnFixedUpdate() { noFixedUpdate_ = true; }
+  virtual void OnUpdate() { noUpdate_ = true; }
+  virtual void OnLateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnCollisionEnter(const Collision&) {}
@@ -83,6 +85,9 @@ class Component : public std::enable_shared_from_this<Component> {
   bool enabledCalled_ = false;  // OnEnable seen without its OnDisable
   bool destroyPending_ = false;
   bool destroyed_ = false;
+  bool noFixedUpdate_ = false;
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
 };
 
 }  // namespace km

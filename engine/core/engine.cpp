@@ -455,11 +455,12 @@ void Engine::RunPendingStarts() {
                       pendingStart_.end());
 }
 
-void Engine::ForEachLive(void (Component::*hook)()) {
+void Engine::ForEachLive(void (Component::*hook)(), bool Component::*skip) {
   const size_t n = components_.size();  // components added now wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && !c->destroyPending_ && c->enabled_ && c->entity_->activeInHierarchy_)
+    if (c && !(c->*skip) && c->started_ && !c->destroyPending_ && c->enabled_ &&
+        c->entity_->activeInHierarchy_)
       (c->*hook)();
   }
 }
@@ -470,7 +471,7 @@ void Engine::RunFixedSteps() {
   while (time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachLive(&Component::OnFixedUpdate);
+    ForEachLive(&Component::OnFixedUpdate, &Component::noFixedUpdate_);
     RunStage(Stage::PhysicsStep);
     time_.fixedTime += time_.fixedDeltaTime;
     time_.accumulator -= time_.fixedDeltaTime;
@@ -495,7 +496,7 @@ void Engine::Frame(double realDeltaSeconds) {
   RunPendingStarts();
   RunFixedSteps();
   RunPendingStarts();
-  ForEachLive(&Component::OnUpdate);
+  ForEachLive(&Component::OnUpdate, &Component::noUpdate_);
 
   // Routines waiting on frames, seconds or predicates.
   auto& sched = *scheduler_;
@@ -529,7 +530,7 @@ void Engine::Frame(double realDeltaSeconds) {
   sched.Sweep();
 
   RunStage(Stage::AfterUpdate);
-  ForEachLive(&Component::OnLateUpdate);
+  ForEachLive(&Component::OnLateUpdate, &Component::noLateUpdate_);
   RunStage(Stage::AfterLateUpdate);
   RunStage(Stage::Draw);
   EndFrame();

@@ -76,14 +76,14 @@ class Engine {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (!c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+      if (c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : components_)
-      if (!c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+      if (c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
@@ -156,7 +156,7 @@ class Engine {
   void RunStage(Stage stage);
   void RunPendingStarts();
   void RunFixedSteps();
-  void ForEachLive(void (Component::*hook)());
+  void ForEachLive(void (Component::*hook)(), bool Component::*skip);
   void EndFrame();
   void DestroyPending();
   void DestroyTree(Entity* e);

@@ -1,0 +1,27 @@
+// Start-up of the asset layer: the build list and the scene builder, then the first scene.
+#include "app/boot.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace km::app {
+namespace {
+
+const BootStep kAssets{30, "assets and build list", [](BootContext& ctx) {
+                         ctx.engine.SetBuildList(LoadBuildList());
+                         InstallSceneBuilder(ctx.engine);
+                         return true;
+                       }};
+
+// A missing or broken first scene is logged; the program runs on with an empty scene.
+const BootStep kFirstScene{90, "the first scene", [](BootContext& ctx) {
+                             if (ctx.engine.BuildList().empty()) {
+                               Log::Error("no scene at build position 0; starting with an empty scene");
+                               return true;
+                             }
+                             if (ctx.engine.LoadScene(0)) ctx.engine.ApplyPendingSceneLoad();
+                             return true;
+                           }};
+
+}  // namespace
+}  // namespace km::app

@@ -1,0 +1,6 @@
+#include "tests/engine/assets/test_components.h"
+
+namespace km::test {
+KM_REGISTER_COMPONENT(AssetTestKinds);
+KM_REGISTER_COMPONENT(AssetTestProbe);
+}  // namespace km::test
