@@ -17,7 +17,9 @@
 #include "engine/render/gl_backend.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_drawer.h"
 #include "engine/store/prefs.h"
+#include "engine/ui/ui_system.h"
 
 namespace km::app {
 
@@ -38,6 +40,7 @@ void ApplySize(Engine& engine) {
   int w = 0, h = 0;
   gWin.window->DrawableSize(w, h);
   engine.Service<Renderer>().SetScreenSize(w, h);
+  engine.Service<UiSystem>().SetScreenSize(w, h);
   gWin.input->SetWindowSize(w, h);
 }
 
@@ -200,6 +203,7 @@ bool OpenWindow(BootContext& ctx) {
   Renderer& r = ctx.engine.Service<Renderer>();
   r.Attach(ctx.engine, std::move(backend));
   gWin.input = std::make_unique<SdlInput>(ctx.engine.Service<InputService>());
+  InstallUiDrawing(ctx.engine);
   ApplySize(ctx.engine);
   gWin.lastCounter = SDL_GetPerformanceCounter();
   return true;

@@ -38,6 +38,19 @@ void CanvasDrawList::Image(PixelRect r, const std::string& texture, Color c, Vec
   it.uv = uv;
 }
 
+void CanvasDrawList::TurnedImage(const Vec2 (&corners)[4], const std::string& texture, Color c,
+                                 Vec4 uv) {
+  if (c.a * CurrentAlpha() <= 0) return;
+  float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const Vec2& p : corners)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  CanvasItem& it = Add(CanvasItem::Kind::Quad, {x0, y0, x1 - x0, y1 - y0}, c);
+  it.texture = texture;
+  it.uv = uv;
+  it.turned = true;
+  for (int i = 0; i < 4; ++i) it.corners[i] = corners[i];
+}
+
 void CanvasDrawList::NineSlice(PixelRect r, const std::string& texture, Vec4 border,
                                Vec2 textureSize, Color c, float scale) {
   if (r.Empty() || textureSize.x <= 0 || textureSize.y <= 0) return;
@@ -59,7 +72,7 @@ void CanvasDrawList::NineSlice(PixelRect r, const std::string& texture, Vec4 bor
 }
 
 void CanvasDrawList::Text(PixelRect r, const std::string& text, int fontSize, Color c,
-                          TextAlign align, TextVAlign valign, bool wrap) {
+                          CanvasTextAlign align, CanvasTextVAlign valign, bool wrap) {
   if (text.empty() || fontSize <= 0 || c.a * CurrentAlpha() <= 0) return;
   CanvasItem& it = Add(CanvasItem::Kind::Text, r, c);
   it.text = text;

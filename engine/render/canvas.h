@@ -17,8 +17,8 @@ struct PixelRect {
   PixelRect Intersect(const PixelRect& o) const;
 };
 
-enum class TextAlign { Left, Center, Right };
-enum class TextVAlign { Top, Middle, Bottom };
+enum class CanvasTextAlign { Left, Center, Right };
+enum class CanvasTextVAlign { Top, Middle, Bottom };
 
 struct CanvasItem {
   enum class Kind { Quad, Text } kind = Kind::Quad;
@@ -28,11 +28,15 @@ struct CanvasItem {
   Vec4 uv{0, 0, 1, 1};           // u0, v0, u1, v1 (v from the top of the picture)
   bool clipped = false;
   PixelRect clip;
+  // Quads turned with their element: the screen corners (lower left, upper left, upper
+  // right, lower right) replace `rect`.
+  bool turned = false;
+  Vec2 corners[4];
   // Text only.
   std::string text;
   int fontSize = 24;
-  TextAlign align = TextAlign::Left;
-  TextVAlign valign = TextVAlign::Middle;
+  CanvasTextAlign align = CanvasTextAlign::Left;
+  CanvasTextVAlign valign = CanvasTextVAlign::Middle;
   bool wrap = false;
 };
 
@@ -44,10 +48,13 @@ class CanvasDrawList {
              Vec4 uv = {0, 0, 1, 1});
   // A stretchable frame: `border` is left, bottom, right, top in picture pixels; `scale`
   // maps them to screen pixels. The picture size comes from the drawing backend.
+  // A quad on four screen corners (lower left, upper left, upper right, lower right).
+  void TurnedImage(const Vec2 (&corners)[4], const std::string& texture, Color c,
+                   Vec4 uv = {0, 0, 1, 1});
   void NineSlice(PixelRect r, const std::string& texture, Vec4 border, Vec2 textureSize,
                  Color c = Color::White(), float scale = 1);
   void Text(PixelRect r, const std::string& text, int fontSize, Color c,
-            TextAlign align = TextAlign::Center, TextVAlign valign = TextVAlign::Middle,
+            CanvasTextAlign align = CanvasTextAlign::Center, CanvasTextVAlign valign = CanvasTextVAlign::Middle,
             bool wrap = false);
   // Later items are cut to the rectangle (intersected with the enclosing clip).
   void PushClip(PixelRect r);

@@ -30,7 +30,7 @@ void BuildDemoScene(Engine& e, const DemoSceneOptions& o) {
   settings->AddComponent<RenderSettings>();
 
   Entity* sun = e.CreateEntity("Sun");
-  sun->transform().SetEulerAngles({42, -35, 0});
+  sun->transform().SetEulerAngles({45, 30, 0});
   auto* l = sun->AddComponent<Light>();
   l->type = "directional";
   l->color = {1.0f, 0.95f, 0.86f, 1};
@@ -114,11 +114,12 @@ void BuildDemoScene(Engine& e, const DemoSceneOptions& o) {
 
 namespace {
 const ScenarioRegistrar kDemoScene{
-    "demo-scene", "demo-scene [BOXES]",
+    "demo-scene", "demo-scene [BOXES] [no-shadows]",
     [](ScenarioContext& ctx, const std::vector<std::string>& args) {
-      ScenarioContext::Arity(args, 0, 1, "demo-scene [BOXES]");
+      ScenarioContext::Arity(args, 0, 2, "demo-scene [BOXES] [no-shadows]");
       DemoSceneOptions o;
       if (!args.empty()) o.boxes = int(ScenarioContext::Integer(args[0], "boxes"));
+      if (args.size() > 1) o.shadows = args[1] != "no-shadows";
       BuildDemoScene(ctx.engine(), o);
     }};
 }  // namespace

@@ -98,7 +98,7 @@ TextSize Fonts::Measure(const std::string& utf8, int pixelSize, int wrapWidth) {
   return {w, h};
 }
 
-bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, Image& out) {
+bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out) {
   TTF_Font* f = FontOfSize(pixelSize);
   if (!f || utf8.empty()) return false;
   SDL_Color white{255, 255, 255, 255};

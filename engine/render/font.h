@@ -31,7 +31,7 @@ class Fonts {
   TextSize Measure(const std::string& utf8, int pixelSize, int wrapWidth = 0);
   int LineHeight(int pixelSize);
   // White text with coverage in alpha; false when no font is available or on bad text.
-  bool Render(const std::string& utf8, int pixelSize, int wrapWidth, Image& out);
+  bool Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out);
 
  private:
   Fonts() = default;

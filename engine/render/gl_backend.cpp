@@ -20,7 +20,7 @@ namespace km {
 namespace {
 Vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
-void Upload(GLuint tex, const Image& img, bool mipmaps) {
+void Upload(GLuint tex, const PixelImage& img, bool mipmaps) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -37,7 +37,7 @@ void Upload(GLuint tex, const Image& img, bool mipmaps) {
   }
 }
 
-bool LoadPicture(const std::string& path, Image& out) {
+bool LoadPicture(const std::string& path, PixelImage& out) {
   auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
   if (!file) return false;
   SDL_Surface* s = IMG_Load(file->c_str());
@@ -145,7 +145,7 @@ bool GlRenderBackend::Init(std::string& error) {
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTex_);
-  Upload(whiteTex_, Image{1, 1, {white, white + 4}}, false);
+  Upload(whiteTex_, PixelImage{1, 1, {white, white + 4}}, false);
 
   glGenVertexArrays(1, &canvasVao_);
   glGenBuffers(1, &canvasVbo_);
@@ -216,7 +216,7 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
 
 GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
   uint64_t dynVersion = 0;
-  const Image* dyn = nullptr;
+  const PixelImage* dyn = nullptr;
   if (auto* r = Engine::Current().GetService<Renderer>()) dyn = r->FindImage(name, &dynVersion);
   auto it = textures_.find(name);
   if (it != textures_.end() && (!dyn || it->second.version == dynVersion)) {
@@ -225,7 +225,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
   }
   GpuTexture& t = textures_[name];
   t.lastUsed = frame_;
-  Image img;
+  PixelImage img;
   if (dyn) img = *dyn, t.version = dynVersion;
   else if (!LoadPicture(name, img)) {
     Log::Error("picture '" + name + "' not found; drawn plain");
@@ -254,7 +254,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
   }
   GpuTexture& t = texts_[key];
   t.lastUsed = frame_;
-  Image img;
+  PixelImage img;
   if (!Fonts::Shared().Render(text, size, wrapWidth, img)) return nullptr;
   glGenTextures(1, &t.id);
   Upload(t.id, img, false);
@@ -502,6 +502,9 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   width_ = width;
   height_ = height;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Our triangles wind clockwise on screen seen from outside (the view's z flip mirrors
+  // depth, not the picture).
+  glFrontFace(GL_CW);
   CollectItems(engine);
   std::vector<Camera*> cams = engine.FindObjectsOfType<Camera>();
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -523,7 +526,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   if (frame_ % 60 == 0) Sweep();
 }
 
-bool GlRenderBackend::ReadPixels(Image& out) {
+bool GlRenderBackend::ReadPixels(PixelImage& out) {
   if (width_ <= 0 || height_ <= 0) return false;
   out.width = width_;
   out.height = height_;

@@ -26,7 +26,7 @@ class GlRenderBackend : public RenderBackend {
   ~GlRenderBackend() override;
   const char* Name() const override { return "opengl"; }
   void DrawFrame(Engine& engine, int width, int height, FrameStats& stats) override;
-  bool ReadPixels(Image& out) override;
+  bool ReadPixels(PixelImage& out) override;
 
   // The picture size of a texture (resource path or run-time picture); {0, 0} if missing.
   Vec2 TextureSize(const std::string& name);

@@ -57,10 +57,12 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
       batchClipped = it.clipped;
       batchClip = it.clip;
     }
-    float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    Vec2 ll{r.x, r.y}, ul{r.x, r.y + r.h}, ur{r.x + r.w, r.y + r.h}, lr{r.x + r.w, r.y};
+    if (it.turned) ll = it.corners[0], ul = it.corners[1], ur = it.corners[2], lr = it.corners[3];
     // (x, y, u, v, r, g, b, a): top edge takes v0, bottom edge v1.
-    const float v[6][4] = {{x0, y0, uv.x, uv.w}, {x1, y0, uv.z, uv.w}, {x1, y1, uv.z, uv.y},
-                           {x0, y0, uv.x, uv.w}, {x1, y1, uv.z, uv.y}, {x0, y1, uv.x, uv.y}};
+    const float v[6][4] = {{ll.x, ll.y, uv.x, uv.w}, {lr.x, lr.y, uv.z, uv.w},
+                           {ur.x, ur.y, uv.z, uv.y}, {ll.x, ll.y, uv.x, uv.w},
+                           {ur.x, ur.y, uv.z, uv.y}, {ul.x, ul.y, uv.x, uv.y}};
     for (auto& p : v)
       canvasVerts_.insert(canvasVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
   };
@@ -75,11 +77,11 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
     GpuTexture* t = TextTexture(it.text, it.fontSize, wrap);
     if (!t) continue;
     float w = float(t->width), h = float(t->height);
-    float x = it.align == TextAlign::Left     ? it.rect.x
-              : it.align == TextAlign::Right ? it.rect.x + it.rect.w - w
+    float x = it.align == CanvasTextAlign::Left     ? it.rect.x
+              : it.align == CanvasTextAlign::Right ? it.rect.x + it.rect.w - w
                                              : it.rect.x + (it.rect.w - w) * 0.5f;
-    float y = it.valign == TextVAlign::Top      ? it.rect.y + it.rect.h - h
-              : it.valign == TextVAlign::Bottom ? it.rect.y
+    float y = it.valign == CanvasTextVAlign::Top      ? it.rect.y + it.rect.h - h
+              : it.valign == CanvasTextVAlign::Bottom ? it.rect.y
                                                 : it.rect.y + (it.rect.h - h) * 0.5f;
     // Whole pixels keep glyphs sharp.
     quad({std::round(x), std::round(y), w, h}, {0, 0, 1, 1}, it.color, t->id, it);

@@ -52,11 +52,11 @@ void Renderer::BuildCanvas(CanvasDrawList& list) {
   for (auto& d : copy) d.fn(list);
 }
 
-void Renderer::SetImage(const std::string& name, Image image) {
+void Renderer::SetImage(const std::string& name, PixelImage image) {
   images_[name] = {std::move(image), ++imageVersion_};
 }
 
-const Image* Renderer::FindImage(const std::string& name, uint64_t* version) const {
+const PixelImage* Renderer::FindImage(const std::string& name, uint64_t* version) const {
   auto it = images_.find(name);
   if (it == images_.end()) return nullptr;
   if (version) *version = it->second.version;
@@ -64,7 +64,7 @@ const Image* Renderer::FindImage(const std::string& name, uint64_t* version) con
 }
 
 bool Renderer::Screenshot(const std::string& path) {
-  Image image;
+  PixelImage image;
   if (engine_) DrawNow(*engine_);
   if (!backend_->ReadPixels(image)) {
     Log::Error(std::string("screenshot: nothing is drawn with the ") + backend_->Name() +
@@ -77,7 +77,7 @@ bool Renderer::Screenshot(const std::string& path) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+bool WritePng(const std::string& path, const PixelImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != size_t(image.width) * image.height * 4) {
     Log::Error("screenshot: empty picture, nothing written to " + path);

@@ -19,7 +19,7 @@ struct FrameStats {
 };
 
 // An RGBA picture, rows from the top.
-struct Image {
+struct PixelImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
@@ -32,7 +32,7 @@ class RenderBackend {
   // Draws one frame of the engine's scene and canvas into the current target.
   virtual void DrawFrame(Engine& engine, int width, int height, FrameStats& stats) = 0;
   // Reads the last drawn frame; false when the backend draws nothing.
-  virtual bool ReadPixels(Image& out) = 0;
+  virtual bool ReadPixels(PixelImage& out) = 0;
 };
 
 // Draws nothing (headless runs and tests without a GL context).
@@ -40,7 +40,7 @@ class NullRenderBackend : public RenderBackend {
  public:
   const char* Name() const override { return "null"; }
   void DrawFrame(Engine&, int, int, FrameStats& stats) override { stats = {}; }
-  bool ReadPixels(Image&) override { return false; }
+  bool ReadPixels(PixelImage&) override { return false; }
 };
 
 class Renderer : public Service {
@@ -77,8 +77,8 @@ class Renderer : public Service {
   // Fills `list` from every drawer (the backend calls this once per frame).
   void BuildCanvas(CanvasDrawList& list);
   // Pictures made at run time (downloads), drawn by name like a resource path.
-  void SetImage(const std::string& name, Image image);
-  const Image* FindImage(const std::string& name, uint64_t* version = nullptr) const;
+  void SetImage(const std::string& name, PixelImage image);
+  const PixelImage* FindImage(const std::string& name, uint64_t* version = nullptr) const;
 
  private:
   std::unique_ptr<RenderBackend> backend_;
@@ -95,7 +95,7 @@ class Renderer : public Service {
   std::vector<Drawer> drawers_;
   int nextDrawer_ = 1;
   struct Picture {
-    Image image;
+    PixelImage image;
     uint64_t version;
   };
   std::map<std::string, Picture> images_;
@@ -103,6 +103,6 @@ class Renderer : public Service {
 };
 
 // Writes RGBA rows (top first) as a PNG; false with a logged error.
-bool WritePng(const std::string& path, const Image& image);
+bool WritePng(const std::string& path, const PixelImage& image);
 
 }  // namespace km
