@@ -107,8 +107,7 @@ bool GlRenderBackend::Init(std::string& error) {
   struct {
     Program* p;
     const char *vs, *fs, *name;
-  } progs[] = {{&lit_, gl::kLitVertex, gl::kLitFragment, "lit"},
-               {&shadow_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
+  } progs[] = {{&shadow_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
                {&sky_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
                {&canvas_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"}};
   for (auto& pr : progs) {
@@ -120,6 +119,12 @@ bool GlRenderBackend::Init(std::string& error) {
     }
   }
   glGenVertexArrays(1, &skyVao_);
+  // The lit shader's variants are built on first use; build the plain one now so a broken
+  // shader shows at start-up.
+  if (!LitVariant(false, false, 0).id) {
+    error = "the lit shader: " + litError_;
+    return false;
+  }
 
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -172,14 +177,38 @@ GlRenderBackend::~GlRenderBackend() {
   for (auto* cache : {&textures_, &texts_})
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
-  for (Program* p : {&lit_, &shadow_, &sky_, &canvas_})
+  for (Program* p : {&shadow_, &sky_, &canvas_})
     if (p->id) glDeleteProgram(p->id);
+  for (auto& [key, p] : litVariants_)
+    if (p.id) glDeleteProgram(p.id);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &canvasVao_);
   glDeleteBuffers(1, &canvasVbo_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   glDeleteTextures(1, &whiteTex_);
+}
+
+GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, int lights) {
+  int key = unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights);
+  auto it = litVariants_.find(key);
+  if (it != litVariants_.end()) return it->second;
+  Program& p = litVariants_[key];
+  std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
+                        "\n#define SHADOWS " + (shadows ? "1" : "0") +
+                        "\n#define LIGHTS " + std::to_string(lights) + "\n";
+  std::string e;
+  p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines);
+  if (!p.id) {
+    litError_ = e;
+    Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);
+    // Fall back to the plain variant so drawing goes on.
+    if (key != 2) {
+      litVariants_.erase(key);
+      return LitVariant(false, false, 0);
+    }
+  }
+  return p;
 }
 
 GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
@@ -397,80 +426,95 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glUseProgram(lit_.id);
-  Program& p = lit_;
-  glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, vp.m);
-  glUniformMatrix4fv(p["uShadowViewProj"], 1, GL_FALSE, shadowViewProj_);
   Vec3 camPos = cam.transform().Position();
-  glUniform3f(p["uCameraPos"], camPos.x, camPos.y, camPos.z);
-  glUniform3f(p["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
-  glUniform3f(p["uSunColor"], sunColor.x, sunColor.y, sunColor.z);
   Vec3 amb = ToVec3(rs.ambient);
-  Vec3 ambSky = amb * 1.1f + ToVec3(rs.skyTop) * 0.15f;
-  Vec3 ambGround = amb * 0.55f + ToVec3(rs.skyBottom) * 0.1f;
-  glUniform3f(p["uAmbientSky"], ambSky.x, ambSky.y, ambSky.z);
-  glUniform3f(p["uAmbientGround"], ambGround.x, ambGround.y, ambGround.z);
+  Vec3 ambSky = amb * 1.25f + ToVec3(rs.skyTop) * 0.2f;
+  Vec3 ambGround = amb * 0.7f + ToVec3(rs.skyBottom) * 0.15f;
   bool shadowOn = shadowValid_ && sun_ && sun_->shadows;
-  glUniform1i(p["uShadowOn"], shadowOn ? 1 : 0);
-  glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
-  glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glUniform1i(p["uShadowMap"], 1);
-  glUniform1i(p["uTexture"], 0);
-  glUniform1i(p["uFogOn"], rs.fog ? 1 : 0);
-  glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform2f(p["uFogRange"], rs.fogStart, rs.fogEnd);
-  glUniform1f(p["uExposure"], exposure);
 
-  // The nearest point and spot lights.
+  // Lights near the camera first; each draw takes the first few that reach its mesh.
   std::vector<Light*> near = lights_;
   auto dist = [&](Light* l) { return (l->transform().Position() - camPos).SqrLength(); };
   std::sort(near.begin(), near.end(), [&](Light* a, Light* b) { return dist(a) < dist(b); });
-  if (near.size() > size_t(gl::kMaxLights)) near.resize(gl::kMaxLights);
-  float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
-  for (size_t i = 0; i < near.size(); ++i) {
-    Light* l = near[i];
-    Vec3 lp = l->transform().Position(), ld = l->transform().Forward().Normalized();
-    bool spot = l->KindOf() == Light::Kind::Spot;
-    float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
-    float v4[3][4] = {{lp.x, lp.y, lp.z, l->range},
-                      {l->color.r * l->intensity, l->color.g * l->intensity,
-                       l->color.b * l->intensity, spot ? 2.f : 1.f},
-                      {ld.x, ld.y, ld.z, std::cos(half)}};
-    std::memcpy(&pos[i * 4], v4[0], 16);
-    std::memcpy(&col[i * 4], v4[1], 16);
-    std::memcpy(&dir[i * 4], v4[2], 16);
-  }
-  glUniform1i(p["uLightCount"], int(near.size()));
-  glUniform4fv(p["uLightPos"], gl::kMaxLights, pos);
-  glUniform4fv(p["uLightColor"], gl::kMaxLights, col);
-  glUniform4fv(p["uLightDir"], gl::kMaxLights, dir);
+  if (near.size() > 32) near.resize(32);
+
+  ++pass_;
+  Program* current = nullptr;
+  auto use = [&](Program& p) {
+    if (current == &p) return;
+    current = &p;
+    glUseProgram(p.id);
+    if (p.pass == pass_) return;
+    p.pass = pass_;  // per-camera values, once per program and pass
+    glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(p["uShadowViewProj"], 1, GL_FALSE, shadowViewProj_);
+    glUniform3f(p["uCameraPos"], camPos.x, camPos.y, camPos.z);
+    glUniform3f(p["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(p["uSunColor"], sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(p["uAmbientSky"], ambSky.x, ambSky.y, ambSky.z);
+    glUniform3f(p["uAmbientGround"], ambGround.x, ambGround.y, ambGround.z);
+    glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
+    glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
+    glUniform1i(p["uShadowMap"], 1);
+    glUniform1i(p["uTexture"], 0);
+    glUniform1i(p["uFogOn"], rs.fog ? 1 : 0);
+    glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform2f(p["uFogRange"], rs.fogStart, rs.fogEnd);
+    glUniform1f(p["uExposure"], exposure);
+  };
 
   Frustum fr(vp);
   std::vector<DrawItem*> transparent;
   auto draw = [&](DrawItem& it) {
     MeshRenderer& r = *it.renderer;
+    Light* reach[gl::kMaxLights];
+    int n = 0;
+    if (!r.unlit)
+      for (Light* l : near) {
+        if (n == gl::kMaxLights) break;
+        float d = (l->transform().Position() - it.centre).Length();
+        if (d < l->range + it.radius) reach[n++] = l;
+      }
+    Program& p = LitVariant(r.unlit, shadowOn && r.receiveShadows && !r.unlit, n);
+    use(p);
+    if (n > 0) {
+      float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
+      for (int i = 0; i < n; ++i) {
+        Light* l = reach[i];
+        Vec3 lp = l->transform().Position(), ld = l->transform().Forward().Normalized();
+        bool spot = l->KindOf() == Light::Kind::Spot;
+        float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        float v4[3][4] = {{lp.x, lp.y, lp.z, l->range},
+                          {l->color.r * l->intensity, l->color.g * l->intensity,
+                           l->color.b * l->intensity, spot ? 2.f : 1.f},
+                          {ld.x, ld.y, ld.z, std::cos(half)}};
+        std::memcpy(&pos[i * 4], v4[0], 16);
+        std::memcpy(&col[i * 4], v4[1], 16);
+        std::memcpy(&dir[i * 4], v4[2], 16);
+      }
+      glUniform4fv(p["uLightPos"], n, pos);
+      glUniform4fv(p["uLightColor"], n, col);
+      glUniform4fv(p["uLightDir"], n, dir);
+    }
     glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model);
     glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, it.normal);
     glUniform4f(p["uColor"], r.color.r, r.color.g, r.color.b, r.color.a);
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
-    glUniform1i(p["uUnlit"], r.unlit ? 1 : 0);
     GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
     glUniform1i(p["uHasTexture"], tex ? 1 : 0);
     glUniform2f(p["uTiling"], r.textureTiling.x, r.textureTiling.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
-    if (!r.receiveShadows && shadowOn) glUniform1i(p["uShadowOn"], 0);
     // Primitives are closed and wound outward; inline meshes may be seen from both sides.
     bool cull = r.primitive != "mesh" && r.primitive != "plane";
     if (cull) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-    if (!r.receiveShadows && shadowOn) glUniform1i(p["uShadowOn"], 1);
     ++stats.drawCalls;
     stats.triangles += it.mesh->count / 3;
   };

@@ -30,7 +30,7 @@ class GlRenderBackend : public RenderBackend {
 
   // The picture size of a texture (resource path or run-time picture); {0, 0} if missing.
   Vec2 TextureSize(const std::string& name);
-  static constexpr int kShadowMapSize = 2048;
+  static constexpr int kShadowMapSize = 1024;
 
  private:
   GlRenderBackend() = default;
@@ -47,6 +47,7 @@ class GlRenderBackend : public RenderBackend {
   };
   struct Program {
     GLuint id = 0;
+    long long pass = -1;  // the camera pass whose values it holds
     std::map<std::string, GLint> loc;
     GLint operator[](const char* name);
   };
@@ -69,7 +70,11 @@ class GlRenderBackend : public RenderBackend {
   void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
   void Sweep();
 
-  Program lit_, shadow_, sky_, canvas_;
+  Program& LitVariant(bool unlit, bool shadows, int lights);
+  Program shadow_, sky_, canvas_;
+  std::map<int, Program> litVariants_;
+  std::string litError_;
+  long long pass_ = 0;
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint whiteTex_ = 0;

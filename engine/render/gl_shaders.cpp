@@ -4,7 +4,7 @@
 
 namespace km::gl {
 
-const char* const kLitVertex = R"(#version 330 core
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -28,7 +28,9 @@ void main() {
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+// Variants by define: UNLIT, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
+// every branch of a shader, so work a draw does not need is compiled out, not skipped.
+const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -37,10 +39,8 @@ out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uSmoothness;
-uniform int uUnlit;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
-uniform int uShadowOn;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
@@ -49,81 +49,79 @@ uniform vec3 uSunColor;   // colour times intensity (0 when no sun)
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, range
-uniform vec4 uLightColor[8];  // rgb times intensity, kind (1 point, 2 spot)
-uniform vec4 uLightDir[8];    // spot direction, cosine of the half cone
+uniform vec4 uLightPos[4];    // xyz, range
+uniform vec4 uLightColor[4];  // rgb times intensity, kind (1 point, 2 spot)
+uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
 uniform int uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uExposure;
 
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// Gamma 2 keeps the conversions to a multiply and a square root.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toDisplay(vec3 c) { return sqrt(max(c, vec3(0.0))); }
 vec3 tonemap(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
+#if SHADOWS
 float sunShadow(vec3 n) {
-  if (uShadowOn == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0015 * (1.0 - clamp(dot(n, -uSunDir), 0.0, 1.0));
-  float sum = 0.0;
-  // 4 x 4 filtered taps: soft edges.
-  for (int y = -2; y < 2; ++y)
-    for (int x = -2; x < 2; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) + 0.5) * uShadowTexel, p.z - bias));
-  float lit = sum / 16.0;
-  // Fade out toward the edge of the shadowed area.
+  float z = p.z - bias;
+  // 2 x 2 filtered taps, each a bilinear comparison: soft edges.
+  float h = uShadowTexel;
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(h, h), z)));
+  // Fade out toward the edge of the shadowed area and beyond it.
   vec2 edge = min(p.xy, 1.0 - p.xy);
-  float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-  return mix(1.0, mix(1.0, lit, uShadowStrength), fade);
+  float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(p.z, 1.0);
+  return mix(1.0, lit, uShadowStrength * fade);
 }
+#endif
 
 void main() {
   vec4 base = uColor;
   if (uHasTexture != 0) base *= texture(uTexture, vUv);
   vec3 color;
-  if (uUnlit != 0) {
-    color = base.rgb + uEmission;
-  } else {
-    vec3 albedo = toLinear(base.rgb);
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPos - vWorld);
-    float gloss = mix(8.0, 96.0, uSmoothness);
-    float specK = mix(0.02, 0.35, uSmoothness);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 light = toLinear(ambient);
-    vec3 spec = vec3(0.0);
-    vec3 l = -uSunDir;
-    float ndl = max(dot(n, l), 0.0);
-    if (ndl > 0.0) {
-      float sh = sunShadow(n);
-      light += uSunColor * ndl * sh;
-      vec3 h = normalize(l + v);
-      spec += uSunColor * specK * pow(max(dot(n, h), 0.0), gloss) * sh;
+#if UNLIT
+  color = base.rgb + uEmission;
+#else
+  vec3 albedo = toLinear(base.rgb);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(uCameraPos - vWorld);
+  float gloss = mix(8.0, 96.0, uSmoothness);
+  float specK = mix(0.02, 0.35, uSmoothness);
+  vec3 light = toLinear(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5));
+  vec3 l = -uSunDir;
+  float ndl = max(dot(n, l), 0.0);
+#if SHADOWS
+  float sh = sunShadow(n);
+#else
+  float sh = 1.0;
+#endif
+  light += uSunColor * (ndl * sh);
+  vec3 spec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * sh * step(0.0, ndl));
+#if LIGHTS > 0
+  for (int i = 0; i < LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist2 = dot(d, d);
+    float range = uLightPos[i].w;
+    vec3 li = d * inversesqrt(max(dist2, 1e-8));
+    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+    float att = k * k;
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-li, uLightDir[i].xyz);
+      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
     }
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float dist = length(d);
-      float range = uLightPos[i].w;
-      if (dist >= range) continue;
-      vec3 li = d / max(dist, 1e-4);
-      float k = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-      float att = k * k;
-      if (uLightColor[i].w > 1.5) {
-        float c = dot(-li, uLightDir[i].xyz);
-        att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-      }
-      float nl = max(dot(n, li), 0.0);
-      light += uLightColor[i].rgb * nl * att;
-      vec3 h = normalize(li + v);
-      spec += uLightColor[i].rgb * specK * pow(max(dot(n, h), 0.0), gloss) * att;
-    }
-    color = toDisplay(tonemap(albedo * light + spec)) + uEmission;
+    light += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
   }
+#endif
+  color = toDisplay(tonemap(albedo * light + spec)) + uEmission;
+#endif
   if (uFogOn != 0) {
     float dist = length(uCameraPos - vWorld);
     float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
@@ -145,19 +143,21 @@ void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
-  // One triangle over the whole viewport.
+  // One triangle over the whole viewport; the view ray per corner, interpolated.
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 0.9999, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
@@ -165,13 +165,16 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uExposure;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(d.y, 0.0, 1.0), 0.55))
-                      : mix(uHorizon, uBottom, pow(clamp(-d.y, 0.0, 1.0), 0.35));
+  vec3 d = normalize(vDir);
+  float up = sqrt(clamp(d.y, 0.0, 1.0));
+  float down = sqrt(clamp(-d.y, 0.0, 1.0));
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, down);
+  // The sun's disc and its glow: powers by repeated squaring.
   float s = max(dot(d, -uSunDir), 0.0);
-  c += uSunColor * (pow(s, 900.0) * 1.2 + pow(s, 24.0) * 0.18);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s1024 = s32 * s32;
+  s1024 *= s1024;
+  c += uSunColor * (s1024 * 1.2 + s16 * s8 * 0.18);
   fragColor = vec4(c * uExposure, 1.0);
 }
 )";
@@ -221,10 +224,14 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
 }
 }  // namespace
 
-GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
+                    const std::string& defines) {
+  std::string v = vertex, f = fragment;
+  if (!defines.empty() || v.rfind("#version", 0) != 0) v = "#version 330 core\n" + defines + v;
+  if (!defines.empty() || f.rfind("#version", 0) != 0) f = "#version 330 core\n" + defines + f;
+  GLuint vs = Compile(GL_VERTEX_SHADER, v.c_str(), error);
   if (!vs) return 0;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, f.c_str(), error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;

@@ -15,9 +15,12 @@ extern const char* const kSkyFragment;
 extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
 
-// Compiles and links; 0 with `error` set on failure.
-GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error);
+// Compiles and links; 0 with `error` set on failure. Sources without a #version line get
+// "#version 330 core" and `defines` in front.
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
+                    const std::string& defines = "");
 
-constexpr int kMaxLights = 8;
+// Point and spot lights per draw (the nearest that reach the mesh).
+constexpr int kMaxLights = 4;
 
 }  // namespace km::gl
