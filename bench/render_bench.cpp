@@ -41,11 +41,7 @@ void BM_DrawRideFrame(benchmark::State& state) {
     Renderer& r = engine.Service<Renderer>();
     r.Attach(engine, std::move(backend));
     r.SetScreenSize(1280, 720);
-    DemoSceneOptions dopt;
-    dopt.shadows = getenv("NOSH") == nullptr;
-    dopt.lamps = getenv("NOLAMP") ? 0 : 8;
-    if (getenv("BOXES")) dopt.boxes = atoi(getenv("BOXES"));
-    BuildDemoScene(engine, dopt);
+    BuildDemoScene(engine);
     // A ride's HUD: four touch buttons, a speed read-out and a distance label.
     r.AddCanvasDrawer(0, [&engine](CanvasDrawList& list) {
       for (int i = 0; i < 4; ++i)

@@ -404,26 +404,10 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (cam.clear == "depth") {
     glClear(GL_DEPTH_BUFFER_BIT);
-  } else if (cam.clear != "none") {  // sky
+  } else if (cam.clear != "none") {  // sky: drawn after the opaque meshes, where none is
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(sky_.id);
-    Mat4 inv = vp.Inverse();
-    glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, inv.m);
-    Vec3 top = ToVec3(rs.skyTop), hor = ToVec3(rs.skyHorizon), bot = ToVec3(rs.skyBottom);
-    glUniform3f(sky_["uTop"], top.x, top.y, top.z);
-    glUniform3f(sky_["uHorizon"], hor.x, hor.y, hor.z);
-    glUniform3f(sky_["uBottom"], bot.x, bot.y, bot.z);
-    glUniform3f(sky_["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
-    Vec3 glow = sunColor * 0.9f;
-    glUniform3f(sky_["uSunColor"], glow.x, glow.y, glow.z);
-    glUniform1f(sky_["uExposure"], exposure);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
   }
-
+  const bool drawSky = cam.clear != "color" && cam.clear != "depth" && cam.clear != "none";
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   Vec3 camPos = cam.transform().Position();
@@ -431,6 +415,10 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   Vec3 ambSky = amb * 1.25f + ToVec3(rs.skyTop) * 0.2f;
   Vec3 ambGround = amb * 0.7f + ToVec3(rs.skyBottom) * 0.15f;
   bool shadowOn = shadowValid_ && sun_ && sun_->shadows;
+  Vec3 sunLinear{};
+  if (sun_ && sun_->IsActiveAndEnabled())
+    sunLinear = Vec3{sun_->color.r * sun_->color.r, sun_->color.g * sun_->color.g,
+                     sun_->color.b * sun_->color.b} * sun_->intensity;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
 
@@ -452,9 +440,11 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniformMatrix4fv(p["uShadowViewProj"], 1, GL_FALSE, shadowViewProj_);
     glUniform3f(p["uCameraPos"], camPos.x, camPos.y, camPos.z);
     glUniform3f(p["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(p["uSunColor"], sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(p["uAmbientSky"], ambSky.x, ambSky.y, ambSky.z);
-    glUniform3f(p["uAmbientGround"], ambGround.x, ambGround.y, ambGround.z);
+    // Lighting sums in linear terms (gamma 2).
+    glUniform3f(p["uSunColor"], sunLinear.x, sunLinear.y, sunLinear.z);
+    glUniform3f(p["uAmbientSky"], ambSky.x * ambSky.x, ambSky.y * ambSky.y, ambSky.z * ambSky.z);
+    glUniform3f(p["uAmbientGround"], ambGround.x * ambGround.x, ambGround.y * ambGround.y,
+                ambGround.z * ambGround.z);
     glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
     glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
     glUniform1i(p["uShadowMap"], 1);
@@ -487,8 +477,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         bool spot = l->KindOf() == Light::Kind::Spot;
         float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
         float v4[3][4] = {{lp.x, lp.y, lp.z, l->range},
-                          {l->color.r * l->intensity, l->color.g * l->intensity,
-                           l->color.b * l->intensity, spot ? 2.f : 1.f},
+                          {l->color.r * l->color.r * l->intensity,
+                           l->color.g * l->color.g * l->intensity,
+                           l->color.b * l->color.b * l->intensity, spot ? 2.f : 1.f},
                           {ld.x, ld.y, ld.z, std::cos(half)}};
         std::memcpy(&pos[i * 4], v4[0], 16);
         std::memcpy(&col[i * 4], v4[1], 16);
@@ -501,6 +492,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model);
     glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, it.normal);
     glUniform4f(p["uColor"], r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform3f(p["uAlbedo"], r.color.r * r.color.r, r.color.g * r.color.g, r.color.b * r.color.b);
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
@@ -511,6 +503,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
     // Primitives are closed and wound outward; inline meshes may be seen from both sides.
     bool cull = r.primitive != "mesh" && r.primitive != "plane";
+    glUniform1i(p["uTwoSided"], cull ? 0 : 1);
     if (cull) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
     glBindVertexArray(it.mesh->vao);
@@ -519,11 +512,39 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     stats.triangles += it.mesh->count / 3;
   };
   glDisable(GL_BLEND);
+  std::vector<std::pair<float, DrawItem*>> opaque;
   for (auto& it : items_) {
     if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
     if (it.renderer->color.a < 0.999f) transparent.push_back(&it);
-    else draw(it);
+    else opaque.push_back({(it.centre - camPos).SqrLength(), &it});
+  }
+  // Near to far: hidden pixels fail the depth test before they are shaded.
+  std::sort(opaque.begin(), opaque.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [d, it] : opaque) draw(*it);
+  if (drawSky) {
+    // Behind everything drawn so far, so the depth test skips the covered pixels.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_.id);
+    current = nullptr;
+    Mat4 inv = vp.Inverse();
+    glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, inv.m);
+    Vec3 top = ToVec3(rs.skyTop), hor = ToVec3(rs.skyHorizon), bot = ToVec3(rs.skyBottom);
+    glUniform3f(sky_["uTop"], top.x, top.y, top.z);
+    glUniform3f(sky_["uHorizon"], hor.x, hor.y, hor.z);
+    glUniform3f(sky_["uBottom"], bot.x, bot.y, bot.z);
+    glUniform3f(sky_["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
+    Vec3 glow = sunColor * 0.9f;
+    glUniform3f(sky_["uSunColor"], glow.x, glow.y, glow.z);
+    glUniform1f(sky_["uExposure"], exposure);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
   }
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [&](DrawItem* a, DrawItem* b) {

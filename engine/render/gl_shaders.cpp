@@ -4,6 +4,10 @@
 
 namespace km::gl {
 
+// Variants by define: UNLIT, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
+// every branch of a shader, so work a draw does not need is compiled out, not skipped.
+// The sun and the ambient light are summed per vertex (exact on flat faces, which most of
+// a ride is); shadows, lamps, fog and tone mapping are per pixel.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -13,62 +17,72 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec2 uTiling;
+uniform vec3 uSunDir;     // the way the sunlight travels
+uniform vec3 uSunColor;   // colour times intensity, linear (0 when no sun)
+uniform vec3 uAmbientSky;     // linear
+uniform vec3 uAmbientGround;  // linear
+uniform vec3 uCameraPos;
+uniform float uSmoothness;
+uniform int uTwoSided;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec3 vAmbient;
+out vec3 vSun;
+out vec3 vSpec;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = normalize(uNormalMat * aNormal);
+  vec3 n = normalize(uNormalMat * aNormal);
+  vNormal = n;
   vUv = aUv * uTiling;
   // A small push along the normal keeps lit faces from shadowing themselves.
-  vShadow = uShadowViewProj * vec4(w.xyz + vNormal * 0.04, 1.0);
+  vShadow = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vec3 l = -uSunDir;
+  vec3 v = normalize(uCameraPos - w.xyz);
+  float ndl = dot(n, l);
+  if (uTwoSided != 0 && dot(n, v) < 0.0) { n = -n; ndl = -ndl; }
+  ndl = max(ndl, 0.0);
+  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vSun = uSunColor * ndl;
+  float gloss = mix(8.0, 96.0, uSmoothness);
+  float specK = mix(0.02, 0.35, uSmoothness);
+  vSpec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
   gl_Position = uViewProj * w;
 }
 )";
 
-// Variants by define: UNLIT, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
-// every branch of a shader, so work a draw does not need is compiled out, not skipped.
 const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+in vec3 vAmbient;
+in vec3 vSun;
+in vec3 vSpec;
 out vec4 fragColor;
 uniform vec4 uColor;
+uniform vec3 uAlbedo;     // uColor in linear terms
 uniform vec3 uEmission;
-uniform float uSmoothness;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform vec3 uSunDir;     // the way the sunlight travels
-uniform vec3 uSunColor;   // colour times intensity (0 when no sun)
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform vec4 uLightPos[4];    // xyz, range
-uniform vec4 uLightColor[4];  // rgb times intensity, kind (1 point, 2 spot)
+uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
 uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
 uniform int uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uExposure;
 
-// Gamma 2 keeps the conversions to a multiply and a square root.
-vec3 toLinear(vec3 c) { return c * c; }
-vec3 toDisplay(vec3 c) { return sqrt(max(c, vec3(0.0))); }
-vec3 tonemap(vec3 x) {
-  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-
 #if SHADOWS
-float sunShadow(vec3 n) {
+float sunShadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  float bias = 0.0008 + 0.0015 * (1.0 - clamp(dot(n, -uSunDir), 0.0, 1.0));
-  float z = p.z - bias;
+  float z = p.z - 0.0012;
   // 2 x 2 filtered taps, each a bilinear comparison: soft edges.
   float h = uShadowTexel;
   float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
@@ -83,29 +97,21 @@ float sunShadow(vec3 n) {
 #endif
 
 void main() {
-  vec4 base = uColor;
-  if (uHasTexture != 0) base *= texture(uTexture, vUv);
+  vec4 tex = uHasTexture != 0 ? texture(uTexture, vUv) : vec4(1.0);
+  float alpha = uColor.a * tex.a;
   vec3 color;
 #if UNLIT
-  color = base.rgb + uEmission;
+  color = uColor.rgb * tex.rgb + uEmission;
 #else
-  vec3 albedo = toLinear(base.rgb);
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(uCameraPos - vWorld);
-  float gloss = mix(8.0, 96.0, uSmoothness);
-  float specK = mix(0.02, 0.35, uSmoothness);
-  vec3 light = toLinear(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5));
-  vec3 l = -uSunDir;
-  float ndl = max(dot(n, l), 0.0);
 #if SHADOWS
-  float sh = sunShadow(n);
+  float sh = sunShadow();
 #else
   float sh = 1.0;
 #endif
-  light += uSunColor * (ndl * sh);
-  vec3 spec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * sh * step(0.0, ndl));
+  vec3 light = vAmbient + vSun * sh;
 #if LIGHTS > 0
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
   for (int i = 0; i < LIGHTS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist2 = dot(d, d);
@@ -120,14 +126,17 @@ void main() {
     light += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
   }
 #endif
-  color = toDisplay(tonemap(albedo * light + spec)) + uEmission;
+  // Gamma 2 (a multiply and a square root) and a filmic curve.
+  vec3 x = uAlbedo * (tex.rgb * tex.rgb) * light + vSpec * sh;
+  x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  color = sqrt(x) + uEmission;
 #endif
   if (uFogOn != 0) {
     float dist = length(uCameraPos - vWorld);
     float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
   }
-  fragColor = vec4(color * uExposure, base.a);
+  fragColor = vec4(color * uExposure, alpha);
 }
 )";
 
