@@ -23,10 +23,11 @@ namespace km::game {
 KM_REGISTER_COMPONENT(ClientIdeMessage);
 
 namespace {
-Ref<ClientIdeMessage>& InstanceRef() {
-  static Ref<ClientIdeMessage> r;
-  return r;
-}
+// One receiver per run, that is per engine.
+struct ReceiverSlot : Service {
+  Ref<ClientIdeMessage> receiver;
+};
+Ref<ClientIdeMessage>& InstanceRef(Engine& engine) { return engine.Service<ReceiverSlot>().receiver; }
 
 std::string Clip(const std::string& s) {
   constexpr size_t kMax = 120;
@@ -74,7 +75,9 @@ const std::map<std::string, Handler, std::less<>>& Handlers() {
 }  // namespace
 
 ClientIdeMessage* ClientIdeMessage::Instance() {
-  ClientIdeMessage* r = InstanceRef().Get();
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return nullptr;
+  ClientIdeMessage* r = InstanceRef(*engine).Get();
   return r && !r->IsDestroyed() ? r : nullptr;
 }
 
@@ -88,14 +91,15 @@ void ClientIdeMessage::VisitFields(FieldVisitor& v) {
 }
 
 void ClientIdeMessage::OnCreate() {
-  if (Instance() && Instance() != this) {
+  ClientIdeMessage* existing = InstanceRef(engine()).Get();
+  if (existing && !existing->IsDestroyed() && existing != this) {
     Log::Info("销毁自身");
     duplicate_ = true;
     Destroy(&entity());
     return;
   }
   Log::Info("赋值自身instance");
-  InstanceRef() = Ref<ClientIdeMessage>(this);
+  InstanceRef(engine()) = Ref<ClientIdeMessage>(this);
   engine().KeepAcrossScenes(&entity());
 
   if (!Resources::Instantiate("Templates/DPrivacyPolicy", &entity()))
@@ -122,7 +126,8 @@ void ClientIdeMessage::OnStart() {
 }
 
 void ClientIdeMessage::OnDestroy() {
-  if (InstanceRef().Get() == this) InstanceRef().Reset();
+  auto& slot = InstanceRef(engine());
+  if (slot.Get() == this) slot.Reset();
 }
 
 bool ClientIdeMessage::OnMessage(const std::string& method, const std::string& text) {

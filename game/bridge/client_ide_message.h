@@ -35,7 +35,7 @@ class ClientIdeMessage : public Component, public ChannelFields {
  public:
   KM_COMPONENT(ClientIdeMessage)
 
-  // The one receiver of the run, or nullptr.
+  // The one receiver of the current engine, or nullptr.
   static ClientIdeMessage* Instance();
 
   // Pending-callback slots: single slots hold the latest request's callback only, lists
