@@ -64,6 +64,9 @@ class Course:
         if self.current is None:
             self.current = []
             self.strips.append(self.current)
+        if self.current and abs(self.current[-1][0] - self.x) < 1e-6 and \
+                abs(self.current[-1][2] - self.z) < 1e-6 and abs(self.current[-1][1] - self.y) < 1e-6:
+            return
         self.current.append((self.x, self.y, self.z, self.h, ground_w or self.ground_w,
                              road_w if road_w is not None else self.road_w, kind))
 
@@ -177,13 +180,13 @@ class Course:
             a = i * step
             off = 0.0
             for along, lateral in spots:
-                # Pass on the far side of each obstacle, blended in and out over 12 m.
+                # Pass on the far side of each obstacle, blended in and out over 18 m.
                 d = abs(a - along)
-                if d < 12:
-                    w = 0.5 * (1 + math.cos(math.pi * d / 12))
+                if d < 18:
+                    w = 0.5 * (1 + math.cos(math.pi * d / 18))
                     target = lateral - math.copysign(3.2, lateral) if lateral else 3.0
                     off += target * w
-            self.line.append(self.at(a, off) + (self.speed,))
+            self.line.append(self.at(0, off) + (self.speed,))
             if i < n:
                 self.advance(step)
                 self.section()
@@ -531,8 +534,8 @@ def write(path, data):
 
 def main():
     for n in range(1, 11):
-        write(f"assets/Scenes/Level{n}.json", level(n))
-    write("assets/Scenes/GameScene.json", free_ride())
+        write(f"assets/Scenes/Level{n}.json", {"entities": level(n)})
+    write("assets/Scenes/GameScene.json", {"entities": free_ride()})
     write("assets/Templates/adamragdoll.json", ragdoll_template())
     write("assets/Templates/bike1Die.json", wreck_template())
 
