@@ -217,7 +217,10 @@ def motorcycle(level_name, start, heading, point_count):
         gearSpeed=speeds, totalGears=TOTAL_GEARS, maxSpeed=MAX_SPEED,
         FrontWheelTransform=f"{root}/FrontWheel", RearWheelTransform=f"{root}/RearWheel",
         Fender=f"{root}/Fender", SteeringHandlebar=f"{root}/Handlebar", chassis=f"{root}/Chassis",
-        chassisVerticalLean=4, chassisHorizontalLean=24,
+        # A steer lock that keeps the tyres within their grip: 28 degrees when standing,
+        # under two degrees from 70 km/h on (the lock falls linearly in between).
+        SteerAngle=28, highSpeedSteerAngle=1.8, highSpeedSteerAngleAtSpeed=70,
+        chassisVerticalLean=4, chassisHorizontalLean=40,
         pointSayisi=point_count, meter="RideHud/Distance:Text", playercam="PlayerCam",
         diecam="DieCam", adamragdoll="Templates/adamragdoll", bike1Die="Templates/bike1Die",
         kazaneffect="Victory",
