@@ -10,7 +10,9 @@
 // delayed calls (Stage::AfterUpdate), on scaled game time unless it is set unscaled (then
 // it runs on real frame time and plays at time scale 0). Its start value is read when it
 // starts, i.e. after its delay (inside a sequence: when the sequence reaches it). The ease
-// defaults to kDefaultEase (OutQuad). A finished tween calls its completion callback once
+// of a tween defaults to kDefaultEase (OutQuad); a sequence's own ease (applied to its
+// timeline) defaults to Linear, so its members keep their timing. A finished tween calls
+// its completion callback once
 // and is gone; its handle then reads inactive and every call on it does nothing.
 //
 // A tween bound to a target (transform tweens are bound to their entity; value tweens made

@@ -238,9 +238,10 @@ bool TweenService::Goto(uint32_t i, float t) {
     loop = n.loops == kEndless ? 0 : std::max(1, n.loops) - 1;
     progress = 1;
   } else {
-    double whole = std::floor(double(played) / d);
-    loop = whole > 1e9 ? int(1e9) : int(whole);
-    progress = float((played - whole * d) / d);
+    const float q = played / d;
+    const float whole = std::floor(q);
+    loop = whole > 1e9f ? int(1e9f) : int(whole);
+    progress = q - whole;
     if (n.loops != kEndless && loop >= n.loops) {
       done = true;
       loop = n.loops - 1;
