@@ -199,9 +199,10 @@ class Tweens {
   }
   // Through a component's own getter and setter; bound to the component.
   //   Tweens::To(slider, &Slider::Value, &Slider::SetValue, 1.0f, 0.5f)
-  template <class C, class T, class Arg>
-  static Tween To(C* target, T (C::*get)() const, void (C::*set)(Arg), std::type_identity_t<T> to,
-                  float seconds) {
+  template <class C, class B, class T, class Arg>
+  static Tween To(C* target, T (B::*get)() const, void (B::*set)(Arg),
+                  std::type_identity_t<std::remove_cvref_t<T>> to, float seconds) {
+    static_assert(std::is_base_of_v<B, C>, "the getter and setter must be the target's own");
     using V = TweenValue<std::remove_cvref_t<T>>;
     float end[4] = {};
     V::Pack(to, end);
