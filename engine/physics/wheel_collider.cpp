@@ -13,12 +13,14 @@ namespace km {
 KM_REGISTER_COMPONENT(WheelCollider);
 
 namespace {
-void CurveFields(FieldVisitor& v, const std::string& prefix, WheelFrictionCurve& c) {
-  v.Field((prefix + "ExtremumSlip").c_str(), c.extremumSlip);
-  v.Field((prefix + "ExtremumValue").c_str(), c.extremumValue);
-  v.Field((prefix + "AsymptoteSlip").c_str(), c.asymptoteSlip);
-  v.Field((prefix + "AsymptoteValue").c_str(), c.asymptoteValue);
-  v.Field((prefix + "Stiffness").c_str(), c.stiffness);
+// The names are literals: readers keep the name pointers they are given until the
+// component's fields are done.
+void CurveFields(FieldVisitor& v, bool forward, WheelFrictionCurve& c) {
+  v.Field(forward ? "forwardExtremumSlip" : "sidewaysExtremumSlip", c.extremumSlip);
+  v.Field(forward ? "forwardExtremumValue" : "sidewaysExtremumValue", c.extremumValue);
+  v.Field(forward ? "forwardAsymptoteSlip" : "sidewaysAsymptoteSlip", c.asymptoteSlip);
+  v.Field(forward ? "forwardAsymptoteValue" : "sidewaysAsymptoteValue", c.asymptoteValue);
+  v.Field(forward ? "forwardStiffness" : "sidewaysStiffness", c.stiffness);
 }
 
 float Checked(float v, float fallback, float lo, const char* what, const std::string& who) {
@@ -55,8 +57,8 @@ void WheelCollider::VisitFields(FieldVisitor& v) {
   v.Field("mass", mass);
   v.Field("rollingResistance", rollingResistance);
   v.Field("wheelDampingRate", wheelDampingRate);
-  CurveFields(v, "forward", forwardFriction);
-  CurveFields(v, "sideways", sidewaysFriction);
+  CurveFields(v, true, forwardFriction);
+  CurveFields(v, false, sidewaysFriction);
   v.Field("motorTorque", motorTorque);
   v.Field("brakeTorque", brakeTorque);
   v.Field("steerAngle", steerAngle);
