@@ -21,16 +21,17 @@
 
 namespace km::game::testing {
 
-class RideTest : public ::testing::Test {
+// One run of the game with the shipped assets and an in-memory progress store.
+class RideWorld {
  public:
-  void SetUp() override {
+  RideWorld() {
     Prefs::UseMemory();
     BrawnManager::ResetInstance();
     Resources::SetRoots({KM_ASSET_DIR});
     engine.SetBuildList(LoadBuildList());
     InstallSceneBuilder(engine);
   }
-  void TearDown() override { BrawnManager::ResetInstance(); }
+  virtual ~RideWorld() { BrawnManager::ResetInstance(); }
 
   // Loads the scene and runs its first frame; fails the test when the bike is missing.
   KestrelMotorcycleController* Load(const std::string& scene) {
@@ -64,11 +65,13 @@ class RideTest : public ::testing::Test {
   GamePanel* display = nullptr;
 };
 
+class RideTest : public ::testing::Test, public RideWorld {};
+
 // Rides the course's racing line: steers for a point ahead on the line and holds the
 // throttle or the brake to keep the line's speed. It only presses the display's buttons.
 class Autopilot {
  public:
-  Autopilot(RideTest& t, GamePanel& d, KestrelMotorcycleController& b, const RideCourse& c)
+  Autopilot(RideWorld& t, GamePanel& d, KestrelMotorcycleController& b, const RideCourse& c)
       : test_(t), display_(d), bike_(b), course_(c) {}
 
   void Step() {
@@ -98,6 +101,8 @@ class Autopilot {
   }
   bool AtEnd() const { return index_ + 1 >= course_.points.size(); }
   size_t Index() const { return index_; }
+  // Lets go of every button it holds.
+  void Release() { Apply(0, 0); }
 
  private:
   static Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
@@ -113,12 +118,54 @@ class Autopilot {
       motor_ = motor;
     }
   }
-  RideTest& test_;
+  RideWorld& test_;
   GamePanel& display_;
   KestrelMotorcycleController& bike_;
   const RideCourse& course_;
   size_t index_ = 0;
   int steer_ = 0, motor_ = 0;
 };
+
+// How a ride ended: the outcome, the checkpoints and the time taken.
+struct RideResult {
+  std::string level;
+  bool ended = false, won = false, lineRanOut = false;
+  int passed = 0, needed = 0;
+  double seconds = 0;
+  std::string Describe() const {
+    std::string how = !ended ? "was still running" : won ? "was won" : "ended in a crash";
+    std::string out = level + " " + how + " after " + std::to_string(seconds) + " s, passed " +
+                      std::to_string(passed) + " of " + std::to_string(needed) + " checkpoints";
+    if (!won && lineRanOut)
+      out += " (the racing line ran out before the last checkpoint: the level cannot be won)";
+    return out;
+  }
+};
+
+// Rides the loaded level with the autopilot until the ride ends, the racing line runs out
+// (and 3 s more), or `limit` seconds pass.
+inline RideResult RideThrough(RideWorld& w, const std::string& level, double limit) {
+  RideResult r;
+  r.level = level;
+  auto* course = w.engine.FindObjectOfType<RideCourse>();
+  if (!w.bike || !w.display || !course || course->points.size() < 2) return r;
+  Autopilot pilot(w, *w.display, *w.bike, *course);
+  int frames = 0, afterEnd = 0;
+  const int maxFrames = int(limit * 60);
+  while (frames < maxFrames && w.bike->oyunaktif && afterEnd < 180) {
+    pilot.Step();
+    w.Frame();
+    ++frames;
+    if (pilot.AtEnd()) ++afterEnd;
+  }
+  pilot.Release();
+  r.lineRanOut = afterEnd > 0;
+  r.ended = !w.bike->oyunaktif;
+  r.won = r.ended && w.bike->isOver;
+  r.passed = w.bike->gecilenpointSayisi;
+  r.needed = w.bike->pointSayisi;
+  r.seconds = frames / 60.0;
+  return r;
+}
 
 }  // namespace km::game::testing
