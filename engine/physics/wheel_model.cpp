@@ -198,7 +198,9 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
     // Standstill: pin the contact once the wheel rests without drive (or locks braked).
     const bool resting = std::fabs(vx) < kRestSpeed && std::fabs(omega * r) < kRestSpeed &&
                          std::fabs(vy) < kRestSpeed;
-    if (motor != 0 || std::fabs(vx) > kReleaseSpeed || std::fabs(vy) > kReleaseSpeed) {
+    // Drive on any wheel of the body lets go: a bike's front wheel has no motor of its own
+    // and would otherwise keep the bike pinned while the rear one spins.
+    if (drive || std::fabs(vx) > kReleaseSpeed || std::fabs(vy) > kReleaseSpeed) {
       S.holding = false;
       S.restTime = 0;
     } else if (resting) {
