@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/scenario.h"
 #include "game/ui/msg_panel.h"
 #include "game/ui/tips_panel.h"
 #include "tests/game/ui/panel_fixture.h"
@@ -69,6 +70,29 @@ TEST_F(TipsAndMessages, ATipLayoutMissingAChildNamesIt) {
   for (const char* child : {"'image'", "'countText'", "'getBtn'", "'sprites"})
     EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("UI/TipsPanel: missing child ") + child))
         << child;
+}
+
+}  // namespace
+}  // namespace km::game
+
+namespace km::game {
+namespace {
+
+TEST_F(TipsAndMessages, ScriptTapsTheRealMessageLayout) {
+  MsgPanel* msg = UIManager::Instance().ShowPanel<MsgPanel>();
+  ASSERT_NE(msg, nullptr);
+  msg->SetMessage("金币不足");
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "UI/Canvas")) << "the canvas layout loads";
+  auto result = RunScenario(
+      "seconds 0.5\n"
+      "expect-text Canvas/MsgPanel/Form/Message \"金币不足\"\n"
+      "expect-active Canvas/MsgPanel true\n"
+      "tap Canvas/MsgPanel/Form/OkButton\n"
+      "seconds 0.6\n"
+      "expect-active Canvas/MsgPanel false\n",
+      "msg.txt", engine, [this] { engine.Frame(1.0 / 60); });
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_FALSE(UIManager::Instance().IsRegistered("MsgPanel"));
 }
 
 }  // namespace
