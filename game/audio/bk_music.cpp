@@ -203,8 +203,9 @@ void BKMusic::PlaySound(const std::string& res, float desTime) {
 
 Routine BKMusic::LoadThen(std::string res, std::string error,
                           std::function<void(std::shared_ptr<const AudioClip>)> then) {
-  auto request = AudioSystem::Of(engine()).LoadAsync(res);
-  co_await Until([request] { return request->IsDone(); });
+  std::shared_ptr<AudioLoadRequest> request = AudioSystem::Of(engine()).LoadAsync(res);
+  std::function<bool()> loaded = [request] { return request->IsDone(); };
+  co_await Until(loaded);
   if (!request->clip) {
     if (!error.empty()) Log::Error(error + res);
     co_return;
@@ -241,40 +242,42 @@ void BKMusic::stopSound1(const std::string& res) {
 
 void BKMusic::PlayVoice() {
   if (talkVoiceRes.empty()) return;
-  StartRoutine(VoiceFromNames());
+  StartRoutine(Voice({}));
 }
 
 void BKMusic::PlayVoice(const std::vector<std::shared_ptr<const AudioClip>>& audioClips) {
   if (audioClips.empty()) return;
-  StartRoutine(VoiceFromClips(audioClips));
+  StartRoutine(Voice(audioClips));
 }
 
-Routine BKMusic::VoiceFromNames() {
-  const int i = Random::Shared().Range(0, int(talkVoiceRes.size()));
-  const std::string res = "Sounds/" + talkVoiceRes[size_t(i)];
-  auto request = AudioSystem::Of(engine()).LoadAsync(res);
-  co_await Until([request] { return request->IsDone(); });
-  if (!request->clip) co_return;  // voices that do not load end silently
-  AudioSource* s = MakeSoundObject("Voice_" + res, request->clip, false);
-  co_await VoiceTail(s, [this] { PlayVoice(); });
-}
-
-Routine BKMusic::VoiceFromClips(std::vector<std::shared_ptr<const AudioClip>> clips) {
-  const auto& clip = clips[size_t(Random::Shared().Range(0, int(clips.size())))];
-  if (!clip) co_return;
-  AudioSource* s = MakeSoundObject("Voice_" + clip->Name(), clip, false);
-  co_await VoiceTail(s, [this, clips] { PlayVoice(clips); });
-}
-
-Routine BKMusic::VoiceTail(AudioSource* source, std::function<void()> next) {
-  const double length = source->Clip()->Length();
+// One voice of a chain: with no clips given, a random name of talkVoiceRes, loaded first.
+Routine BKMusic::Voice(std::vector<std::shared_ptr<const AudioClip>> clips) {
+  std::shared_ptr<const AudioClip> clip;
+  std::string name;
+  if (clips.empty()) {
+    const int i = Random::Shared().Range(0, int(talkVoiceRes.size()));
+    const std::string res = "Sounds/" + talkVoiceRes[size_t(i)];
+    std::shared_ptr<AudioLoadRequest> request = AudioSystem::Of(engine()).LoadAsync(res);
+    std::function<bool()> loaded = [request] { return request->IsDone(); };
+    co_await Until(loaded);
+    if (!request->clip) co_return;  // voices that do not load end silently
+    clip = request->clip;
+    name = "Voice_" + res;
+  } else {
+    clip = clips[size_t(Random::Shared().Range(0, int(clips.size())))];
+    if (!clip) co_return;
+    name = "Voice_" + clip->Name();
+  }
+  AudioSource* source = MakeSoundObject(name, clip, false);
+  const double length = clip->Length();
   if (isStopVoice) {
     RemoveAfter(source, length + 0.1);
     co_return;
   }
   Ref<AudioSource> ref(source);
   co_await Seconds(length);
-  next();
+  if (clips.empty()) PlayVoice();
+  else PlayVoice(clips);
   if (AudioSource* s = ref.Get(); s && !s->IsDestroyed()) RemoveAfter(s, length + 0.1);
 }
 
