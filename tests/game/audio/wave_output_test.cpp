@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,11 +27,17 @@ std::string Shell(const std::string& command, int* rc = nullptr) {
   return out;
 }
 
-// "RMS     amplitude:     0.074780" and the like from `sox ... stat`.
+// "RMS     amplitude:     0.074780" and the like from `sox ... stat`: the number after the
+// line that starts with `label` (spaces as sox prints them).
 double Stat(const std::string& text, const std::string& label) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(label + R"(:\s+([-0-9.]+))"))) return -1;
-  return std::stod(m[1]);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(label, 0) != 0) continue;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    return std::stod(line.substr(colon + 1));
+  }
+  return -1;
 }
 
 TEST(WaveOutput, TheGameIsHeardAndAVolumeChangeTakesEffect) {
@@ -68,8 +73,8 @@ TEST(WaveOutput, TheGameIsHeardAndAVolumeChangeTakesEffect) {
   Shell("sox '" + wav.string() + "' '" + trimmed.string() + "' silence 1 0.005 0.2%");
   const std::string loud = Shell("sox '" + trimmed.string() + "' -n trim 0.1 0.35 stat");
   const std::string quiet = Shell("sox '" + trimmed.string() + "' -n trim 0.75 0.3 stat");
-  const double loudRms = Stat(loud, R"(RMS\s+amplitude)");
-  const double quietRms = Stat(quiet, R"(RMS\s+amplitude)");
+  const double loudRms = Stat(loud, "RMS     amplitude");
+  const double quietRms = Stat(quiet, "RMS     amplitude");
   ASSERT_GT(loudRms, 0.01) << loud;
   EXPECT_GT(quietRms, 0.0) << quiet;
   EXPECT_NEAR(quietRms / loudRms, 0.25, 0.1) << "loud " << loudRms << ", quiet " << quietRms;
