@@ -2,6 +2,7 @@
 // real clock, loops, pause and resume, volumes and the listener.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -183,6 +184,34 @@ TEST_F(AudioLoadTest, GeneratedSoundsLoadByResourcePath) {
     EXPECT_GT(clip->Length(), c.minLength) << c.path;
     EXPECT_LT(clip->Length(), c.maxLength) << c.path;
     EXPECT_EQ(audio.Load(c.path), clip) << "decoded once, then shared";
+  }
+}
+
+// The sound maker's promises: loops meet themselves at the seam, and effects sit at even
+// levels without clipping.
+TEST_F(AudioLoadTest, GeneratedLoopsAreSeamlessAndLevelsEven) {
+  AudioSystem& audio = AudioSystem::Of(engine);
+  for (const char* path : {"Sounds/BikeLoop", "Sounds/Bosta", "Sounds/BGM"}) {
+    auto clip = audio.Load(path);
+    ASSERT_TRUE(clip) << path;
+    const auto& s = clip->Samples();
+    ASSERT_EQ(clip->Channels(), 1) << path;
+    int maxStep = 0;
+    for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), maxStep) << path << ": a jump at the seam";
+  }
+  for (const char* path : {"Sounds/Button", "Sounds/Win", "Sounds/Lost", "Sounds/Impact1",
+                           "Sounds/CarStart", "Sounds/FDBtn", "Sounds/jump", "Sounds/BikeLoop",
+                           "Sounds/Bosta", "Sounds/BGM"}) {
+    auto clip = audio.Load(path);
+    ASSERT_TRUE(clip) << path;
+    double sum = 0;
+    int peak = 0;
+    for (int16_t v : clip->Samples()) sum += double(v) * v, peak = std::max(peak, std::abs(int(v)));
+    const double rmsDb = 20 * std::log10(std::sqrt(sum / double(clip->Samples().size())) / 32768);
+    EXPECT_GT(rmsDb, -24) << path;
+    EXPECT_LT(rmsDb, -12) << path;
+    EXPECT_LT(peak, 32768 * 0.9) << path;
   }
 }
 

@@ -1,6 +1,10 @@
 // The audio manager on the silent output, with the game's generated sounds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/resources.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -149,6 +153,27 @@ TEST_F(BKMusicTest, SoundsThatDoNotLoadLogTheirLineAndMakeNothing) {
   EXPECT_EQ(log.Count("无法加载循环音效资源: Sounds/Nothing"), 2);
   EXPECT_TRUE(engine.FindAllWithTag("TempSounds").empty());
   EXPECT_TRUE(m->soundObjects.empty());
+}
+
+TEST_F(BKMusicTest, AnUndecodableFileIsAnErrorLineAndNothingPlays) {
+  const auto dir = std::filesystem::temp_directory_path() / "km_bkmusic_broken";
+  std::filesystem::create_directories(dir / "Sounds");
+  std::ofstream(dir / "Sounds" / "Broken.ogg") << "OggS but nothing after it";
+  const auto roots = Resources::Roots();
+  auto more = roots;
+  more.push_back(dir.string());
+  Resources::SetRoots(more);
+  BKMusic* m = Make();
+  m->PlaySound("Sounds/Broken");
+  m->PlayLoopingSound("Sounds/Broken");
+  m->PlayMusic("Sounds/Broken");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载音效资源: Sounds/Broken"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载循环音效资源: Sounds/Broken"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载音乐资源: Sounds/Broken"));
+  EXPECT_TRUE(engine.FindAllWithTag("TempSounds").empty());
+  EXPECT_FALSE(m->_bgmSource->IsPlaying());
+  Resources::SetRoots(roots);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BKMusicTest, ButtonClipsByIndex) {
