@@ -19,12 +19,18 @@ Ref<BKMusic>& TheInstance() {
   static Ref<BKMusic> r;
   return r;
 }
-bool Exists(const Ref<Entity>& e) { return e && !e->IsDestroyed(); }
-bool StartsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool Exists(const Ref<Entity>& e) {
+  return e && !e->IsDestroyed();
+}
+bool StartsWith(const std::string& s, std::string_view p) {
+  return s.compare(0, p.size(), p) == 0;
+}
 bool EndsWith(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
-float Clamp01(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+  return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
 
 // A stored volume outside 0..1 (or not a number) comes from a damaged store: it is clamped,
 // and the store keeps what it had until the player changes the volume.
@@ -40,7 +46,9 @@ float ReadVolume(const char* key, float current) {
 }
 }  // namespace
 
-BKMusic* BKMusic::Instance() { return TheInstance().Get(); }
+BKMusic* BKMusic::Instance() {
+  return TheInstance().Get();
+}
 
 void BKMusic::VisitFields(FieldVisitor& v) {
   v.Field("bgmClip", bgmClipPath_);
@@ -160,10 +168,11 @@ void BKMusic::PlaySound(const std::string& res) {
 }
 
 void BKMusic::PlaySoundAsync(const std::string& res) {
-  StartRoutine(LoadThen(res, "无法加载音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
-    AudioSource* s = MakeSoundObject("SoundTemp_" + res, clip, false);
-    RemoveAfter(s, clip->Length() + 0.1);
-  }));
+  StartRoutine(
+      LoadThen(res, "无法加载音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
+        AudioSource* s = MakeSoundObject("SoundTemp_" + res, clip, false);
+        RemoveAfter(s, clip->Length() + 0.1);
+      }));
 }
 
 void BKMusic::PlaySound(int num) {
@@ -189,16 +198,18 @@ void BKMusic::PlayLoopingSound(const std::string& res) {
 }
 
 void BKMusic::PlaySound1(const std::string& res) {
-  StartRoutine(LoadThen(res, "无法加载循环音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
-    MakeSoundObject("LoopSound_" + res, clip, true);
-  }));
+  StartRoutine(
+      LoadThen(res, "无法加载循环音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
+        MakeSoundObject("LoopSound_" + res, clip, true);
+      }));
 }
 
 void BKMusic::PlaySound(const std::string& res, float desTime) {
-  StartRoutine(LoadThen(res, "无法加载音效资源: ", [this, res, desTime](std::shared_ptr<const AudioClip> clip) {
-    AudioSource* s = MakeSoundObject("TimedSound_" + res, clip, false);
-    RemoveAfter(s, desTime);
-  }));
+  StartRoutine(LoadThen(
+      res, "无法加载音效资源: ", [this, res, desTime](std::shared_ptr<const AudioClip> clip) {
+        AudioSource* s = MakeSoundObject("TimedSound_" + res, clip, false);
+        RemoveAfter(s, desTime);
+      }));
 }
 
 Routine BKMusic::LoadThen(std::string res, std::string error,
@@ -276,8 +287,10 @@ Routine BKMusic::Voice(std::vector<std::shared_ptr<const AudioClip>> clips) {
   }
   Ref<AudioSource> ref(source);
   co_await Seconds(length);
-  if (clips.empty()) PlayVoice();
-  else PlayVoice(clips);
+  if (clips.empty())
+    PlayVoice();
+  else
+    PlayVoice(clips);
   if (AudioSource* s = ref.Get(); s && !s->IsDestroyed()) RemoveAfter(s, length + 0.1);
 }
 

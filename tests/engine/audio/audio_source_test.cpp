@@ -173,11 +173,11 @@ TEST_F(AudioLoadTest, GeneratedSoundsLoadByResourcePath) {
   struct Case {
     const char* path;
     double minLength, maxLength;
-  } cases[] = {{"Sounds/Button", 0.05, 0.5},    {"Sounds/BGM", 15, 35},
-               {"Sounds/BikeLoop", 0.5, 4},     {"Sounds/Bosta", 0.5, 4},
-               {"Sounds/Win", 0.3, 4},          {"Sounds/Lost", 0.3, 4},
-               {"Sounds/Impact1", 0.1, 2},      {"Sounds/CarStart", 0.3, 4},
-               {"Sounds/FDBtn", 0.1, 2},        {"Sounds/jump", 0.1, 2}};
+  } cases[] = {{"Sounds/Button", 0.05, 0.5}, {"Sounds/BGM", 15, 35},
+               {"Sounds/BikeLoop", 0.5, 4},  {"Sounds/Bosta", 0.5, 4},
+               {"Sounds/Win", 0.3, 4},       {"Sounds/Lost", 0.3, 4},
+               {"Sounds/Impact1", 0.1, 2},   {"Sounds/CarStart", 0.3, 4},
+               {"Sounds/FDBtn", 0.1, 2},     {"Sounds/jump", 0.1, 2}};
   for (auto c : cases) {
     auto clip = audio.Load(c.path);
     ASSERT_TRUE(clip) << c.path;
@@ -200,9 +200,9 @@ TEST_F(AudioLoadTest, GeneratedLoopsAreSeamlessAndLevelsEven) {
     for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), maxStep) << path << ": a jump at the seam";
   }
-  for (const char* path : {"Sounds/Button", "Sounds/Win", "Sounds/Lost", "Sounds/Impact1",
-                           "Sounds/CarStart", "Sounds/FDBtn", "Sounds/jump", "Sounds/BikeLoop",
-                           "Sounds/Bosta", "Sounds/BGM"}) {
+  for (const char* path :
+       {"Sounds/Button", "Sounds/Win", "Sounds/Lost", "Sounds/Impact1", "Sounds/CarStart",
+        "Sounds/FDBtn", "Sounds/jump", "Sounds/BikeLoop", "Sounds/Bosta", "Sounds/BGM"}) {
     auto clip = audio.Load(path);
     ASSERT_TRUE(clip) << path;
     double sum = 0;

@@ -64,8 +64,9 @@ TEST_F(BKMusicTest, StoredVolumesAreReadOnceAtStart) {
        0.3f, 0.6f, false},
       {"wrong type", [] { Prefs::SetString("MusicValue", "loud"), Prefs::SetInt("SoundValue", 1); },
        1.0f, 1.0f, false},
-      {"out of range", [] { Prefs::SetFloat("MusicValue", 7.0f), Prefs::SetFloat("SoundValue", -1); },
-       1.0f, 0.0f, true},
+      {"out of range",
+       [] { Prefs::SetFloat("MusicValue", 7.0f), Prefs::SetFloat("SoundValue", -1); }, 1.0f, 0.0f,
+       true},
   };
   for (auto& c : cases) {
     Engine e;
@@ -181,7 +182,8 @@ TEST_F(BKMusicTest, ButtonClipsByIndex) {
   m->BtnClips = {AudioSystem::Of(engine).Load("Sounds/Button"), nullptr};
   for (int bad : {-1, 1, 2}) {
     m->PlaySound(bad);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "按钮音效索引无效或未设置: " + std::to_string(bad)));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "按钮音效索引无效或未设置: " + std::to_string(bad)));
     EXPECT_FALSE(m->_btnSource->IsPlaying());
   }
   m->SetSoundValue(0.4f);

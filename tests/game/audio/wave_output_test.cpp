@@ -46,8 +46,8 @@ TEST(WaveOutput, TheGameIsHeardAndAVolumeChangeTakesEffect) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path wav = dir / "out.wav";
-  std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string()
-                                     << "\n";
+  std::ofstream(dir / "alsoft.conf")
+      << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
   std::ofstream(dir / "play.txt") << "audio-manager\n"
                                      "frames 1\n"
                                      "sound-loop Sounds/BikeLoop\n"
@@ -58,9 +58,10 @@ TEST(WaveOutput, TheGameIsHeardAndAVolumeChangeTakesEffect) {
                                      "audio-realtime 0.2\n";
   int rc = -1;
   const std::string log =
-      Shell("ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' '" KM_PROGRAM "' --headless --script '" +
-              (dir / "play.txt").string() + "' --data-dir '" + (dir / "data").string() + "'",
-          &rc);
+      Shell("ALSOFT_CONF='" + (dir / "alsoft.conf").string() +
+                "' '" KM_PROGRAM "' --headless --script '" + (dir / "play.txt").string() +
+                "' --data-dir '" + (dir / "data").string() + "'",
+            &rc);
   ASSERT_EQ(rc, 0) << log;
   ASSERT_NE(log.find("audio: OpenAL on"), std::string::npos) << "the device did not open:\n" << log;
   ASSERT_TRUE(fs::exists(wav)) << log;

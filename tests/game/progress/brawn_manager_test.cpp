@@ -254,8 +254,8 @@ TEST_F(ProgressTest, CountdownText) {
   struct {
     long long s;
     const char* text;
-  } cases[] = {{300, "05:00"}, {1, "00:01"}, {59, "00:59"}, {61, "01:01"}, {599, "09:59"},
-               {6000, "100:00"}};
+  } cases[] = {{300, "05:00"}, {1, "00:01"},   {59, "00:59"},
+               {61, "01:01"},  {599, "09:59"}, {6000, "100:00"}};
   for (auto c : cases) EXPECT_EQ(CountdownText(c.s), c.text) << c.s;
 }
 
