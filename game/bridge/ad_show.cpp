@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "game/bridge/client_ide.h"
 #include "game/bridge/client_ide_system.h"
-#include "game/bridge/language.h"
+#include "game/ui/language_manager.h"
 
 namespace km::game {
 

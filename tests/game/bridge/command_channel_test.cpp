@@ -3,7 +3,7 @@
 #include "engine/core/clock.h"
 #include "game/bridge/ad_show.h"
 #include "game/bridge/client_ide.h"
-#include "game/bridge/language.h"
+#include "game/ui/language_manager.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
 namespace km::game::testing {
