@@ -7,6 +7,7 @@
 #include "engine/host/picture.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "game/bridge/screen_adaptation.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
@@ -415,6 +416,43 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   Send("AdjustCanvasScalers", "1440x1080");
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is not WIDTH_HEIGHT"));
   EXPECT_NEAR(camera->orthographicSize, 8, 1e-4);
+}
+
+}  // namespace
+}  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+// After every scene load the receiver records the main camera's orthographic size and
+// adapts the new scene's canvases to the screen.
+TEST_F(Receiver, EverySceneLoadRecordsTheCameraAndAdaptsTheCanvases) {
+  engine.SetBuildList({"Narrow", "Wide"});
+  engine.SetSceneBuilder([this](Scene& scene) {
+    Entity* cam = engine.CreateEntity("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* c = cam->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = scene.Name() == "Narrow" ? 3.f : 4.f;
+    engine.CreateEntity("Canvas")->AddComponent<Canvas>()->matchWidthOrHeight = 0.5f;
+    return true;
+  });
+  engine.Frame(1.0 / 60);  // the receiver starts and listens for scene loads
+  UiSystem::Get().SetScreenSize(1440, 1080);
+  ASSERT_TRUE(engine.LoadScene("Narrow"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 3.f);
+  EXPECT_NEAR(Camera::Main()->orthographicSize, 4.f, 1e-4) << "3 x (16/9) / (4/3)";
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 0);
+  EXPECT_EQ(receiver->lastMatch, 0);
+
+  UiSystem::Get().SetScreenSize(2400, 1080);
+  ASSERT_TRUE(engine.LoadScene("Wide"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 4.f);
+  EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 4.f);
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 1);
+  EXPECT_EQ(ClientIdeMessage::Instance(), receiver) << "the receiver outlives the scenes";
 }
 
 }  // namespace
