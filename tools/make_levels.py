@@ -207,7 +207,7 @@ class Course:
                                    (w / 16, 0.4, 0.22), rgb(1, 1, 1), rot=(0, self.h, 0)))
         trigger = solid("Gate", self.at(0, 0, 3), (w, 6, 1.5), None, rot=(0, self.h, 0),
                         tag="Finish", trigger=True, visible=False)
-        self.entities.append(ent(name, comps=[comp("MinimapMarker", color=colour, size=9, height=60)],
+        self.entities.append(ent(name, comps=[comp("MinimapMarker", color=colour, size=16, height=60)],
                                  children=[trigger] + posts))
 
     # ---- scenery beside the road
@@ -273,7 +273,7 @@ class Course:
                 pieces.append(ent("Road", comps=[comp("MeshRenderer", primitive="mesh", vertices=rv,
                                                       indices=ri, color=ROAD, smoothness=0.25,
                                                       castShadows=False)]))
-                lv, li = self.strip_mesh(sections, lambda gw, rw: 0.25, 0.02, 0.0)
+                lv, li = self.strip_mesh(sections, lambda gw, rw: 0.15, 0.02, 0.0)
                 pieces.append(ent("CentreLine", comps=[comp("MeshRenderer", primitive="mesh",
                                                             vertices=lv, indices=li,
                                                             color=rgb(0.95, 0.9, 0.6),

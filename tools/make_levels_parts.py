@@ -198,7 +198,9 @@ def motorcycle(level_name, start, heading, point_count):
     front_z, rear_z = WHEELBASE / 2, -WHEELBASE / 2
     root = "Motorcycle"
     models = [bike_model(n, b, a, s, i == 0) for i, (n, b, a, s) in enumerate(BIKE_LOOKS)]
-    chassis = ent("Chassis", children=models + [rider(rgb(0.9, 0.9, 0.92), rgb(0.95, 0.15, 0.1))])
+    # The visible wheels, bars and fender sit under the chassis too, so the crash hides the
+    # whole bike; the controller places them in world space every frame.
+    chassis_parts = models + [rider(rgb(0.9, 0.9, 0.92), rgb(0.95, 0.15, 0.1))]
     gears = ent("Gears", children=[
         ent(f"Gear{g}", comps=[comp("TorqueCurve", curve=curves[g])]) for g in range(TOTAL_GEARS)])
     handlebar = ent("Handlebar", (0, 1.02, 0.55), children=[
@@ -215,8 +217,9 @@ def motorcycle(level_name, start, heading, point_count):
         COM=f"{root}/COM",
         engineTorqueCurve=[f"{root}/Gears/Gear{g}:TorqueCurve" for g in range(TOTAL_GEARS)],
         gearSpeed=speeds, totalGears=TOTAL_GEARS, maxSpeed=MAX_SPEED,
-        FrontWheelTransform=f"{root}/FrontWheel", RearWheelTransform=f"{root}/RearWheel",
-        Fender=f"{root}/Fender", SteeringHandlebar=f"{root}/Handlebar", chassis=f"{root}/Chassis",
+        FrontWheelTransform=f"{root}/Chassis/FrontWheel",
+        RearWheelTransform=f"{root}/Chassis/RearWheel", Fender=f"{root}/Chassis/Fender",
+        SteeringHandlebar=f"{root}/Chassis/Handlebar", chassis=f"{root}/Chassis",
         # A steer lock that keeps the tyres within their grip: 28 degrees when standing,
         # under two degrees from 70 km/h on (the lock falls linearly in between).
         SteerAngle=28, highSpeedSteerAngle=1.8, highSpeedSteerAngleAtSpeed=70,
@@ -231,15 +234,16 @@ def motorcycle(level_name, start, heading, point_count):
         comp("RigidBody", mass=200, drag=0.02, angularDrag=0.8),
         comp("BoxCollider", center=[0, 0.86, 0], size=[0.42, 0.5, 1.9]),
         controller,
-        comp("MinimapMarker", color=rgb(1, 0.2, 0.2), size=10, height=62),
+        comp("MinimapMarker", color=rgb(1, 0.2, 0.2), size=16, height=62),
     ], children=[
         ent("COM", (0, 0.5, 0)),
         wheel_collider("FrontWheelCollider", front_z),
         wheel_collider("RearWheelCollider", rear_z),
-        ent("FrontWheelAnchor", (0, 0, front_z), children=[]),
-        visible_wheel("FrontWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
-        visible_wheel("RearWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
-        handlebar, fender, chassis, gears,
+        ent("Chassis", children=chassis_parts + [
+            visible_wheel("FrontWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
+            visible_wheel("RearWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
+            handlebar, fender]),
+        gears,
     ])
 
 
@@ -249,7 +253,7 @@ def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
     return [
         ent("PlayerCam", (0, 3, -6), tag="MainCamera", comps=[
             comp("Camera", fieldOfView=62, farClip=900, cullingMask=ALL_BUT_MAP, depth=0),
-            comp("RideCamera", target=bike_path, distance=6.0, height=2.4, lookHeight=1.1)]),
+            comp("RideCamera", target=bike_path, distance=6.5, height=2.9, lookHeight=1.2)]),
         ent("DieCam", (0, 6, -8), comps=[
             comp("Camera", fieldOfView=55, farClip=900, cullingMask=ALL_BUT_MAP, depth=1),
             comp("CrashCamera", target=bike_path, distance=9.0, height=5.0, orbitSpeed=18)]),
@@ -393,5 +397,6 @@ def ride_hud():
         ent("DistanceLabel", comps=[
             comp("UiRect", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],
                  anchoredPosition=[0, -92], sizeDelta=[260, 30]),
-            comp("Text", text="km", fontSize=22, color=rgb(1, 1, 1, 0.8), raycastTarget=False)]),
+            comp("Text", text="距离", fontSize=24, color=rgb(1, 1, 1, 0.85), raycastTarget=False),
+            comp("LanguageTextComponent", ChineseText="距离", EnglishText="DISTANCE")]),
     ])
