@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the ride scenes: assets/Scenes/Level1.json ... Level10.json, GameScene.json, and
-the crash templates assets/Templates/adamragdoll.json and bike1Die.json.
+the templates assets/Templates/adamragdoll.json, bike1Die.json (the crash) and WheelDust.json
+(the wheel-slip effect).
 
 A level is a course: a list of pieces (straights, bends, ramps, gaps, bridges, obstacles,
 checkpoints) walked by a cursor. The ground under the course is one triangle strip per
@@ -17,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from make_levels_parts import (MAP_LAYER, cameras, comp, ent, fence, lamp, mesh, motorcycle,  # noqa: E402
-                               pine, r4, ragdoll_template, render_settings, rgb, ride_hud, shape,
+                               pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape,
                                solid, sun, tree, victory_effect, wreck_template)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
@@ -538,6 +539,7 @@ def main():
     write("assets/Scenes/GameScene.json", {"entities": free_ride()})
     write("assets/Templates/adamragdoll.json", ragdoll_template())
     write("assets/Templates/bike1Die.json", wreck_template())
+    write("assets/Templates/WheelDust.json", wheel_dust_template())
 
 
 if __name__ == "__main__":

@@ -226,6 +226,7 @@ def motorcycle(level_name, start, heading, point_count):
         chassisVerticalLean=4, chassisHorizontalLean=40,
         pointSayisi=point_count, meter="RideHud/Distance:Text", playercam="PlayerCam",
         diecam="DieCam", adamragdoll="Templates/adamragdoll", bike1Die="Templates/bike1Die",
+        WheelSlipTemplate="Templates/WheelDust",
         kazaneffect="Victory",
         bike1=f"{root}/Chassis/bike1", bike2=f"{root}/Chassis/bike2",
         bike3=f"{root}/Chassis/bike3", bike4=f"{root}/Chassis/bike4")
@@ -303,6 +304,14 @@ def ragdoll_template():
         piece("LegL", (-0.14, 1.05, 0), (0.14, 0.55, 0.14), dark, "cube", [-0.8, 3, 4], "Torso", 0.55),
         piece("LegR", (0.14, 1.05, 0), (0.14, 0.55, 0.14), dark, "cube", [0.8, 3, 4], "Torso", 0.55),
     ])
+
+
+def wheel_dust_template():
+    """A puff of dust that rides along with a wheel."""
+    puffs = [shape(f"Puff{i}", "sphere", (0.12 * (i - 1), 0.05 + 0.04 * i, -0.35 - 0.12 * i),
+                   (0.18 + 0.05 * i,) * 3, rgb(0.75, 0.72, 0.65, 0.45), castShadows=False,
+                   receiveShadows=False) for i in range(3)]
+    return ent("WheelDust", children=puffs)
 
 
 def wreck_template():

@@ -245,3 +245,22 @@ TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert)
 
 }  // namespace
 }  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+TEST_F(Controller, TheWheelSlipEffectRidesAlongWithBothWheels) {
+  ASSERT_FALSE(bike->WheelSlipTemplate.Empty());
+  ASSERT_EQ(bike->WheelParticles.size(), 2u);
+  Entity* front = bike->WheelParticles[0].Get();
+  Entity* rear = bike->WheelParticles[1].Get();
+  ASSERT_TRUE(front && rear);
+  EXPECT_EQ(front->Name(), "WheelDust(Clone)");
+  EXPECT_EQ(front->Parent(), &bike->FrontWheelCollider->entity());
+  EXPECT_EQ(rear->Parent(), &bike->RearWheelCollider->entity());
+  EXPECT_NEAR((front->transform().Position() - bike->FrontWheelCollider->transform().Position()).Length(), 0,
+              1e-4f);
+}
+
+}  // namespace
+}  // namespace km::game::testing
