@@ -343,7 +343,8 @@ def wreck_template():
 
 def tree(name, x, y, z, size, shade):
     green = rgb(0.16 + 0.1 * shade, 0.45 + 0.15 * shade, 0.15)
-    return ent(name, (x, y, z), scale=(size, size, size), children=[
+    return ent(name, (x, y, z), scale=(size, size, size), comps=[
+        comp("BoxCollider", center=[0, 1.2, 0], size=[0.4, 2.4, 0.4])], children=[
         shape("Trunk", "cylinder", (0, 1.0, 0), (0.35, 1.0, 0.35), rgb(0.42, 0.28, 0.15)),
         shape("Crown", "sphere", (0, 2.7, 0), (2.2, 2.4, 2.2), green, smoothness=0.05),
         shape("Crown2", "sphere", (0.3, 3.6, 0.1), (1.5, 1.6, 1.5),
@@ -352,7 +353,8 @@ def tree(name, x, y, z, size, shade):
 
 
 def pine(name, x, y, z, size):
-    return ent(name, (x, y, z), scale=(size, size, size), children=[
+    return ent(name, (x, y, z), scale=(size, size, size), comps=[
+        comp("BoxCollider", center=[0, 1.0, 0], size=[0.35, 2.0, 0.35])], children=[
         shape("Trunk", "cylinder", (0, 0.8, 0), (0.3, 0.8, 0.3), rgb(0.38, 0.25, 0.13)),
         shape("Low", "cylinder", (0, 2.0, 0), (2.4, 0.9, 2.4), rgb(0.1, 0.38, 0.18)),
         shape("Mid", "cylinder", (0, 3.2, 0), (1.7, 0.8, 1.7), rgb(0.12, 0.42, 0.2)),
@@ -370,7 +372,8 @@ def lamp(name, x, y, z, heading, light=False):
     if light:
         children.append(ent("Glow", (0, 4.3, 0.7), comps=[
             comp("Light", type="point", color=rgb(1, 0.85, 0.55), intensity=1.2, range=14)]))
-    return ent(name, (x, y, z), (0, heading, 0), children=children)
+    return ent(name, (x, y, z), (0, heading, 0), children=children,
+               comps=[comp("BoxCollider", center=[0, 2.3, 0], size=[0.2, 4.6, 0.2])])
 
 
 def fence(name, x, y, z, heading, length, color):
@@ -381,7 +384,8 @@ def fence(name, x, y, z, heading, length, color):
         posts.append(shape(f"Post{i}", "cube", (0, 0.5, t), (0.12, 1.0, 0.12), rgb(0.95, 0.95, 0.95)))
     rails = [shape("Rail", "cube", (0, 0.8, 0), (0.06, 0.14, length), color),
              shape("Rail2", "cube", (0, 0.4, 0), (0.06, 0.14, length), rgb(0.95, 0.95, 0.95))]
-    return ent(name, (x, y, z), (0, heading, 0), children=posts + rails)
+    return ent(name, (x, y, z), (0, heading, 0), children=posts + rails,
+               comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[0.15, 1.0, length])])
 
 
 def sun():
