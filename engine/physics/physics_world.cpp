@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/body_state.h"
 #include "engine/physics/contacts.h"
+#include "engine/physics/exact_ray.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -619,7 +620,28 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
       return false;
-    return (proxy->m_collisionFilterGroup & layerMask) != 0;
+    if ((proxy->m_collisionFilterGroup & layerMask) == 0) return false;
+    // A plain box or sphere is tested exactly here (a body's compound goes to Bullet, which
+    // filters its children by layer).
+    if (o->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) return true;
+    ExactRayHit hit;
+    auto* self = const_cast<RayCallback*>(this);
+    switch (ExactRayTest(*o, m_rayFromWorld, m_rayToWorld, m_closestHitFraction, hit)) {
+      case ExactRayResult::Hit: {
+        auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+        if (!info || !info->collider) return false;
+        self->m_closestHitFraction = hit.fraction;
+        self->m_collisionObject = o;
+        self->m_hitNormalWorld = hit.normal;
+        self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, hit.fraction);
+        self->hitCollider = info->collider;
+        return false;
+      }
+      case ExactRayResult::Miss:
+        return false;
+      default:
+        return true;
+    }
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     auto* info = static_cast<const ObjectInfo*>(r.m_collisionObject->getUserPointer());

@@ -49,6 +49,7 @@ struct WheelState {
   float load = 0;        // N
   float forwardSlip = 0;
   float sidewaysSlip = 0;
+  float slidX = 0, slidY = 0;  // slips left after the last step's tyre impulses
   float compression = 0;  // m
   const btCollisionObject* ground = nullptr;
   int groundPart = -1;   // compound child (or triangle) the ray hit
@@ -57,7 +58,7 @@ struct WheelState {
   bool holding = false;
   Vec3 holdPoint;
   // Scratch of one step.
-  float accumX = 0, accumY = 0, accumStop = 0;
+  float accumX = 0, accumY = 0, accumStop = 0, accumN = 0;
   float maxX = 0, maxY = 0;
   float brakeSurplus = 0;
   float inertia = 1;
