@@ -1,5 +1,5 @@
 // Primitive meshes. Triangles wind clockwise seen from outside in our left-handed space,
-// which is counter-clockwise once the view flips z for OpenGL.
+// and stay clockwise on screen (the view's z flip for OpenGL mirrors depth only).
 #include <cmath>
 #include <numbers>
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -33,8 +34,38 @@ void Renderer::DrawNow(Engine& engine) {
   ++framesDrawn_;
 }
 
+int Renderer::AddCanvasDrawer(int order, CanvasDrawer drawer) {
+  int id = nextDrawer_++;
+  auto at = std::upper_bound(drawers_.begin(), drawers_.end(), order,
+                             [](int o, const Drawer& d) { return o < d.order; });
+  drawers_.insert(at, {id, order, std::move(drawer)});
+  return id;
+}
+
+void Renderer::RemoveCanvasDrawer(int id) {
+  std::erase_if(drawers_, [id](const Drawer& d) { return d.id == id; });
+}
+
+void Renderer::BuildCanvas(CanvasDrawList& list) {
+  list.Clear();
+  auto copy = drawers_;  // a drawer may add or remove drawers
+  for (auto& d : copy) d.fn(list);
+}
+
+void Renderer::SetImage(const std::string& name, PixelImage image) {
+  images_[name] = {std::move(image), ++imageVersion_};
+}
+
+const PixelImage* Renderer::FindImage(const std::string& name, uint64_t* version) const {
+  auto it = images_.find(name);
+  if (it == images_.end()) return nullptr;
+  if (version) *version = it->second.version;
+  return &it->second.image;
+}
+
 bool Renderer::Screenshot(const std::string& path) {
-  Image image;
+  PixelImage image;
+  if (engine_) DrawNow(*engine_);
   if (!backend_->ReadPixels(image)) {
     Log::Error(std::string("screenshot: nothing is drawn with the ") + backend_->Name() +
                " drawing backend (run in a window or with --offscreen)");
@@ -46,7 +77,7 @@ bool Renderer::Screenshot(const std::string& path) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+bool WritePng(const std::string& path, const PixelImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != size_t(image.width) * image.height * 4) {
     Log::Error("screenshot: empty picture, nothing written to " + path);

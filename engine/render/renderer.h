@@ -2,11 +2,13 @@
 // The drawing service of an engine: draws every camera's view of the scene, then the UI
 // canvas, through a backend (OpenGL in a window or offscreen; none headless).
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/render/canvas.h"
 
 namespace km {
 
@@ -17,7 +19,7 @@ struct FrameStats {
 };
 
 // An RGBA picture, rows from the top.
-struct Image {
+struct PixelImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
@@ -30,7 +32,7 @@ class RenderBackend {
   // Draws one frame of the engine's scene and canvas into the current target.
   virtual void DrawFrame(Engine& engine, int width, int height, FrameStats& stats) = 0;
   // Reads the last drawn frame; false when the backend draws nothing.
-  virtual bool ReadPixels(Image& out) = 0;
+  virtual bool ReadPixels(PixelImage& out) = 0;
 };
 
 // Draws nothing (headless runs and tests without a GL context).
@@ -38,7 +40,7 @@ class NullRenderBackend : public RenderBackend {
  public:
   const char* Name() const override { return "null"; }
   void DrawFrame(Engine&, int, int, FrameStats& stats) override { stats = {}; }
-  bool ReadPixels(Image&) override { return false; }
+  bool ReadPixels(PixelImage&) override { return false; }
 };
 
 class Renderer : public Service {
@@ -60,11 +62,23 @@ class Renderer : public Service {
   const FrameStats& LastFrame() const { return stats_; }
   long long FramesDrawn() const { return framesDrawn_; }
 
-  // Writes the last drawn frame as a PNG; false (logged) when nothing was drawn or the
-  // file cannot be written.
+  // Draws the current state and writes it as a PNG; false (logged) when the backend draws
+  // nothing or the file cannot be written.
   bool Screenshot(const std::string& path);
   // Draws now, outside the frame (screenshots of a frame that was not drawn yet).
   void DrawNow(Engine& engine);
+
+  // ---- the UI canvas
+  // Drawers fill the canvas every drawn frame in order of `order` (lowest first, drawn
+  // first: the UI at 0, overlays above). Returns an id for RemoveCanvasDrawer.
+  using CanvasDrawer = std::function<void(CanvasDrawList&)>;
+  int AddCanvasDrawer(int order, CanvasDrawer drawer);
+  void RemoveCanvasDrawer(int id);
+  // Fills `list` from every drawer (the backend calls this once per frame).
+  void BuildCanvas(CanvasDrawList& list);
+  // Pictures made at run time (downloads), drawn by name like a resource path.
+  void SetImage(const std::string& name, PixelImage image);
+  const PixelImage* FindImage(const std::string& name, uint64_t* version = nullptr) const;
 
  private:
   std::unique_ptr<RenderBackend> backend_;
@@ -74,9 +88,21 @@ class Renderer : public Service {
   bool drawing_ = true;
   FrameStats stats_;
   long long framesDrawn_ = 0;
+  struct Drawer {
+    int id, order;
+    CanvasDrawer fn;
+  };
+  std::vector<Drawer> drawers_;
+  int nextDrawer_ = 1;
+  struct Picture {
+    PixelImage image;
+    uint64_t version;
+  };
+  std::map<std::string, Picture> images_;
+  uint64_t imageVersion_ = 0;
 };
 
 // Writes RGBA rows (top first) as a PNG; false with a logged error.
-bool WritePng(const std::string& path, const Image& image);
+bool WritePng(const std::string& path, const PixelImage& image);
 
 }  // namespace km

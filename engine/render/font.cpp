@@ -1,0 +1,127 @@
+#include "engine/render/font.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace km {
+
+Fonts& Fonts::Shared() {
+  static Fonts f;
+  return f;
+}
+
+Fonts::~Fonts() {
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  if (tried_ && TTF_WasInit()) TTF_Quit();
+}
+
+std::string Fonts::FindFontFile(const std::string& query) {
+  std::string found;
+  if (FcInit()) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(query.c_str()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    // fontconfig always answers with some font; only the family asked for will do (the
+    // fallback may lack Chinese glyphs).
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      bool sameFamily = false;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        if (strcasecmp(reinterpret_cast<const char*>(family), query.c_str()) == 0) sameFamily = true;
+      if (sameFamily) found = reinterpret_cast<const char*>(file);
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+  }
+  if (found.empty())
+    Log::Error("font: fontconfig finds no font for the query '" + query +
+               "' (fc-match \"" + query + "\"); install the package fonts-wqy-microhei");
+  return found;
+}
+
+bool Fonts::Available() {
+  if (!tried_) {
+    tried_ = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+      Log::Error(std::string("font: SDL_ttf does not start: ") + TTF_GetError());
+      return false;
+    }
+    file_ = FindFontFile();
+  }
+  return !file_.empty();
+}
+
+TTF_Font* Fonts::FontOfSize(int pixelSize) {
+  if (!Available()) return nullptr;
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  auto it = fonts_.find(pixelSize);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, 0);
+  if (!f) {
+    Log::Error("font: cannot open " + file_ + ": " + TTF_GetError());
+    file_.clear();
+    return nullptr;
+  }
+  fonts_[pixelSize] = f;
+  return f;
+}
+
+int Fonts::LineHeight(int pixelSize) {
+  TTF_Font* f = FontOfSize(pixelSize);
+  return f ? TTF_FontLineSkip(f) : pixelSize;
+}
+
+TextSize Fonts::Measure(const std::string& utf8, int pixelSize, int wrapWidth) {
+  TTF_Font* f = FontOfSize(pixelSize);
+  if (!f || utf8.empty()) return {0, f ? TTF_FontHeight(f) : pixelSize};
+  if (wrapWidth > 0) {
+    // The wrapped size is what the renderer makes; render once to know it exactly.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), {255, 255, 255, 255},
+                                                    uint32_t(wrapWidth));
+    if (!s) return {0, TTF_FontHeight(f)};
+    TextSize t{s->w, s->h};
+    SDL_FreeSurface(s);
+    return t;
+  }
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return {0, TTF_FontHeight(f)};
+  return {w, h};
+}
+
+bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out) {
+  TTF_Font* f = FontOfSize(pixelSize);
+  if (!f || utf8.empty()) return false;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = wrapWidth > 0
+                       ? TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, uint32_t(wrapWidth))
+                       : TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+  if (!s) {
+    Log::Error(std::string("font: cannot draw text: ") + TTF_GetError());
+    return false;
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!c) return false;
+  out.width = c->w;
+  out.height = c->h;
+  out.rgba.resize(size_t(c->w) * c->h * 4);
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(&out.rgba[size_t(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                size_t(c->w) * 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return true;
+}
+
+}  // namespace km

@@ -1,0 +1,610 @@
+#include "engine/render/gl_backend.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/assets/resources.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+
+namespace km {
+
+namespace {
+Vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
+
+void Upload(GLuint tex, const PixelImage& img, bool mipmaps) {
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
+bool LoadPicture(const std::string& path, PixelImage& out) {
+  auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
+  if (!file) return false;
+  SDL_Surface* s = IMG_Load(file->c_str());
+  if (!s) {
+    Log::Error("picture '" + path + "': " + IMG_GetError());
+    return false;
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!c) return false;
+  out.width = c->w;
+  out.height = c->h;
+  out.rgba.resize(size_t(c->w) * c->h * 4);
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(&out.rgba[size_t(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                size_t(c->w) * 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return true;
+}
+
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i)
+      for (int s = 0; s < 2; ++s) {
+        float* pl = p[i * 2 + s];
+        for (int c = 0; c < 4; ++c) pl[c] = vp(3, c) + (s ? -1.0f : 1.0f) * vp(i, c);
+        float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (l > 0)
+          for (int c = 0; c < 4; ++c) pl[c] /= l;
+      }
+  }
+  bool Visible(Vec3 c, float r) const {
+    for (auto& pl : p)
+      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    return true;
+  }
+};
+
+bool LayerDrawn(int mask, int layer) {
+  return mask == -1 || (layer >= 0 && layer < 32 && ((unsigned(mask) >> layer) & 1u));
+}
+}  // namespace
+
+GLint GlRenderBackend::Program::operator[](const char* name) {
+  auto it = loc.find(name);
+  if (it != loc.end()) return it->second;
+  GLint l = glGetUniformLocation(id, name);
+  loc[name] = l;
+  return l;
+}
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
+  std::unique_ptr<GlRenderBackend> b(new GlRenderBackend());
+  if (!b->Init(error)) return nullptr;
+  return b;
+}
+
+bool GlRenderBackend::Init(std::string& error) {
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed, the context gives " +
+            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  struct {
+    Program* p;
+    const char *vs, *fs, *name;
+  } progs[] = {{&shadow_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
+               {&sky_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
+               {&canvas_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"}};
+  for (auto& pr : progs) {
+    std::string e;
+    pr.p->id = gl::BuildProgram(pr.vs, pr.fs, e);
+    if (!pr.p->id) {
+      error = std::string("the ") + pr.name + " shader: " + e;
+      return false;
+    }
+  }
+  glGenVertexArrays(1, &skyVao_);
+  // The lit shader's variants are built on first use; build the plain one now so a broken
+  // shader shows at start-up.
+  if (!LitVariant(false, false, 0).id) {
+    error = "the lit shader: " + litError_;
+    return false;
+  }
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool fboOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!fboOk) {
+    error = "the shadow map framebuffer is incomplete";
+    return false;
+  }
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex_);
+  Upload(whiteTex_, PixelImage{1, 1, {white, white + 4}}, false);
+
+  glGenVertexArrays(1, &canvasVao_);
+  glGenBuffers(1, &canvasVbo_);
+  glBindVertexArray(canvasVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, canvasVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                        reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                        reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+  return true;
+}
+
+GlRenderBackend::~GlRenderBackend() {
+  for (auto& [v, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto* cache : {&textures_, &texts_})
+    for (auto& [n, t] : *cache)
+      if (t.id) glDeleteTextures(1, &t.id);
+  for (Program* p : {&shadow_, &sky_, &canvas_})
+    if (p->id) glDeleteProgram(p->id);
+  for (auto& [key, p] : litVariants_)
+    if (p.id) glDeleteProgram(p.id);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteVertexArrays(1, &canvasVao_);
+  glDeleteBuffers(1, &canvasVbo_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowTex_);
+  glDeleteTextures(1, &whiteTex_);
+}
+
+GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, int lights) {
+  int key = unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights);
+  auto it = litVariants_.find(key);
+  if (it != litVariants_.end()) return it->second;
+  Program& p = litVariants_[key];
+  std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
+                        "\n#define SHADOWS " + (shadows ? "1" : "0") +
+                        "\n#define LIGHTS " + std::to_string(lights) + "\n";
+  std::string e;
+  p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines);
+  if (!p.id) {
+    litError_ = e;
+    Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);
+    // Fall back to the plain variant so drawing goes on.
+    if (key != 2) {
+      litVariants_.erase(key);
+      return LitVariant(false, false, 0);
+    }
+  }
+  return p;
+}
+
+GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
+  const MeshData& m = r.Mesh();
+  if (m.indices.empty()) return nullptr;
+  auto it = meshes_.find(m.version);
+  if (it != meshes_.end()) return &it->second;
+  GpuMesh g;
+  g.source = r.SharedMesh();
+  std::vector<float> v;
+  v.reserve(m.positions.size() * 8);
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    Vec3 p = m.positions[i], n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
+    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  }
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
+               GL_STATIC_DRAW);
+  for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(GLuint(a));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  glBindVertexArray(0);
+  g.count = GLsizei(m.indices.size());
+  return &(meshes_[m.version] = g);
+}
+
+GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
+  uint64_t dynVersion = 0;
+  const PixelImage* dyn = nullptr;
+  if (auto* r = Engine::Current().GetService<Renderer>()) dyn = r->FindImage(name, &dynVersion);
+  auto it = textures_.find(name);
+  if (it != textures_.end() && (!dyn || it->second.version == dynVersion)) {
+    it->second.lastUsed = frame_;
+    return it->second.id ? &it->second : nullptr;
+  }
+  GpuTexture& t = textures_[name];
+  t.lastUsed = frame_;
+  PixelImage img;
+  if (dyn) img = *dyn, t.version = dynVersion;
+  else if (!LoadPicture(name, img)) {
+    Log::Error("picture '" + name + "' not found; drawn plain");
+    return nullptr;
+  }
+  if (img.width <= 0 || img.height <= 0) return nullptr;
+  if (!t.id) glGenTextures(1, &t.id);
+  Upload(t.id, img, true);
+  t.width = img.width;
+  t.height = img.height;
+  return &t;
+}
+
+Vec2 GlRenderBackend::TextureSize(const std::string& name) {
+  GpuTexture* t = Texture(name);
+  return t ? Vec2{float(t->width), float(t->height)} : Vec2{};
+}
+
+GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& text, int size,
+                                                          int wrapWidth) {
+  std::string key = std::to_string(size) + "|" + std::to_string(wrapWidth) + "|" + text;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.id ? &it->second : nullptr;
+  }
+  GpuTexture& t = texts_[key];
+  t.lastUsed = frame_;
+  PixelImage img;
+  if (!Fonts::Shared().Render(text, size, wrapWidth, img)) return nullptr;
+  glGenTextures(1, &t.id);
+  Upload(t.id, img, false);
+  t.width = img.width;
+  t.height = img.height;
+  return &t;
+}
+
+void GlRenderBackend::Sweep() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Texts not drawn for a while go (scores and timers change every frame).
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      if (it->second.id) glDeleteTextures(1, &it->second.id);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderBackend::CollectItems(Engine& engine) {
+  items_.clear();
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    GpuMesh* g = MeshFor(*r);
+    if (!g) continue;
+    const Transform& t = r->transform();
+    Vec3 s = t.LossyScale();
+    Quat q = t.Rotation();
+    Mat4 model = Mat4::TRS(t.Position(), q, s);
+    DrawItem it{r, g, {}, {}, {}, 0};
+    std::memcpy(it.model, model.m, sizeof it.model);
+    auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
+    Vec3 cols[3] = {q * Vec3{inv(s.x), 0, 0}, q * Vec3{0, inv(s.y), 0}, q * Vec3{0, 0, inv(s.z)}};
+    for (int c = 0; c < 3; ++c)
+      for (int rr = 0; rr < 3; ++rr) it.normal[c * 3 + rr] = cols[c][rr];
+    Vec3 lo = r->BoundsMin(), hi = r->BoundsMax();
+    it.centre = model.MultiplyPoint((lo + hi) * 0.5f);
+    float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    it.radius = (hi - lo).Length() * 0.5f * maxScale;
+    items_.push_back(it);
+  }
+  lights_.clear();
+  sun_ = nullptr;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (l->KindOf() == Light::Kind::Directional) {
+      if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
+    } else if (l->intensity > 0 && l->range > 0) {
+      lights_.push_back(l);
+    }
+  }
+}
+
+void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStats& stats) {
+  const float distance = std::min(view.farClip, 90.0f);
+  const float radius = distance * 0.6f;
+  Vec3 camPos = view.transform().Position();
+  Vec3 centre = camPos + view.transform().Forward() * (distance * 0.4f);
+  Quat rot = sun.transform().Rotation();
+  // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
+  float texel = 2 * radius / float(kShadowMapSize);
+  Vec3 local = rot.Inverse() * centre;
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  centre = rot * local;
+  Mat4 vp = Mat4::Orthographic(radius, 1, -radius - 150, radius + 150) * Mat4::View(centre, rot);
+  std::memcpy(shadowViewProj_, vp.m, sizeof shadowViewProj_);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(shadow_.id);
+  glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, vp.m);
+  Frustum fr(vp);
+  for (auto& it : items_) {
+    if (!it.renderer->castShadows || it.renderer->unlit || it.renderer->color.a < 0.5f) continue;
+    if (!fr.Visible(it.centre, it.radius)) continue;
+    glUniformMatrix4fv(shadow_["uModel"], 1, GL_FALSE, it.model);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowValid_ = true;
+}
+
+void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats& stats) {
+  const RenderSettings& rs = RenderSettings::Current();
+  int vx = int(cam.viewportPosition.x * width), vy = int(cam.viewportPosition.y * height);
+  int vw = std::max(1, int(cam.viewportSize.x * width)), vh = std::max(1, int(cam.viewportSize.y * height));
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  float exposure = Clamp01(cam.exposure);
+  Mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix(), vp = proj * view;
+  Vec3 sunDir = sun_ ? sun_->transform().Forward().Normalized() : Vec3{0, -1, 0};
+  Vec3 sunColor = sun_ && sun_->IsActiveAndEnabled() ? ToVec3(sun_->color) * sun_->intensity : Vec3{};
+
+  glDepthMask(GL_TRUE);
+  if (cam.clear == "color") {
+    Color c = cam.clearColor * exposure;
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (cam.clear == "depth") {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else if (cam.clear != "none") {  // sky: drawn after the opaque meshes, where none is
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  const bool drawSky = cam.clear != "color" && cam.clear != "depth" && cam.clear != "none";
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  Vec3 camPos = cam.transform().Position();
+  Vec3 amb = ToVec3(rs.ambient);
+  Vec3 ambSky = amb * 1.25f + ToVec3(rs.skyTop) * 0.2f;
+  Vec3 ambGround = amb * 0.7f + ToVec3(rs.skyBottom) * 0.15f;
+  bool shadowOn = shadowValid_ && sun_ && sun_->shadows;
+  Vec3 sunLinear{};
+  if (sun_ && sun_->IsActiveAndEnabled())
+    sunLinear = Vec3{sun_->color.r * sun_->color.r, sun_->color.g * sun_->color.g,
+                     sun_->color.b * sun_->color.b} * sun_->intensity;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+
+  // Lights near the camera first; each draw takes the first few that reach its mesh.
+  std::vector<Light*> near = lights_;
+  auto dist = [&](Light* l) { return (l->transform().Position() - camPos).SqrLength(); };
+  std::sort(near.begin(), near.end(), [&](Light* a, Light* b) { return dist(a) < dist(b); });
+  if (near.size() > 32) near.resize(32);
+
+  ++pass_;
+  Program* current = nullptr;
+  auto use = [&](Program& p) {
+    if (current == &p) return;
+    current = &p;
+    glUseProgram(p.id);
+    if (p.pass == pass_) return;
+    p.pass = pass_;  // per-camera values, once per program and pass
+    glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(p["uShadowViewProj"], 1, GL_FALSE, shadowViewProj_);
+    glUniform3f(p["uCameraPos"], camPos.x, camPos.y, camPos.z);
+    glUniform3f(p["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
+    // Lighting sums in linear terms (gamma 2).
+    glUniform3f(p["uSunColor"], sunLinear.x, sunLinear.y, sunLinear.z);
+    glUniform3f(p["uAmbientSky"], ambSky.x * ambSky.x, ambSky.y * ambSky.y, ambSky.z * ambSky.z);
+    glUniform3f(p["uAmbientGround"], ambGround.x * ambGround.x, ambGround.y * ambGround.y,
+                ambGround.z * ambGround.z);
+    glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
+    glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
+    glUniform1i(p["uShadowMap"], 1);
+    glUniform1i(p["uTexture"], 0);
+    glUniform1i(p["uFogOn"], rs.fog ? 1 : 0);
+    glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform2f(p["uFogRange"], rs.fogStart, rs.fogEnd);
+    glUniform1f(p["uExposure"], exposure);
+  };
+
+  Frustum fr(vp);
+  std::vector<DrawItem*> transparent;
+  auto draw = [&](DrawItem& it) {
+    MeshRenderer& r = *it.renderer;
+    Light* reach[gl::kMaxLights];
+    int n = 0;
+    if (!r.unlit)
+      for (Light* l : near) {
+        if (n == gl::kMaxLights) break;
+        float d = (l->transform().Position() - it.centre).Length();
+        if (d < l->range + it.radius) reach[n++] = l;
+      }
+    Program& p = LitVariant(r.unlit, shadowOn && r.receiveShadows && !r.unlit, n);
+    use(p);
+    if (n > 0) {
+      float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
+      for (int i = 0; i < n; ++i) {
+        Light* l = reach[i];
+        Vec3 lp = l->transform().Position(), ld = l->transform().Forward().Normalized();
+        bool spot = l->KindOf() == Light::Kind::Spot;
+        float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        float v4[3][4] = {{lp.x, lp.y, lp.z, l->range},
+                          {l->color.r * l->color.r * l->intensity,
+                           l->color.g * l->color.g * l->intensity,
+                           l->color.b * l->color.b * l->intensity, spot ? 2.f : 1.f},
+                          {ld.x, ld.y, ld.z, std::cos(half)}};
+        std::memcpy(&pos[i * 4], v4[0], 16);
+        std::memcpy(&col[i * 4], v4[1], 16);
+        std::memcpy(&dir[i * 4], v4[2], 16);
+      }
+      glUniform4fv(p["uLightPos"], n, pos);
+      glUniform4fv(p["uLightColor"], n, col);
+      glUniform4fv(p["uLightDir"], n, dir);
+    }
+    glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model);
+    glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, it.normal);
+    glUniform4f(p["uColor"], r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform3f(p["uAlbedo"], r.color.r * r.color.r, r.color.g * r.color.g, r.color.b * r.color.b);
+    Color e = r.emission * r.emissionIntensity;
+    glUniform3f(p["uEmission"], e.r, e.g, e.b);
+    glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
+    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
+    glUniform1i(p["uHasTexture"], tex ? 1 : 0);
+    glUniform2f(p["uTiling"], r.textureTiling.x, r.textureTiling.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
+    // Primitives are closed and wound outward; inline meshes may be seen from both sides.
+    bool cull = r.primitive != "mesh" && r.primitive != "plane";
+    glUniform1i(p["uTwoSided"], cull ? 0 : 1);
+    if (cull) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += it.mesh->count / 3;
+  };
+  glDisable(GL_BLEND);
+  std::vector<std::pair<float, DrawItem*>> opaque;
+  for (auto& it : items_) {
+    if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
+    if (!fr.Visible(it.centre, it.radius)) continue;
+    if (it.renderer->color.a < 0.999f) transparent.push_back(&it);
+    else opaque.push_back({(it.centre - camPos).SqrLength(), &it});
+  }
+  // Near to far: hidden pixels fail the depth test before they are shaded.
+  std::sort(opaque.begin(), opaque.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [d, it] : opaque) draw(*it);
+  if (drawSky) {
+    // Behind everything drawn so far, so the depth test skips the covered pixels.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky_.id);
+    current = nullptr;
+    Mat4 inv = vp.Inverse();
+    glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, inv.m);
+    Vec3 top = ToVec3(rs.skyTop), hor = ToVec3(rs.skyHorizon), bot = ToVec3(rs.skyBottom);
+    glUniform3f(sky_["uTop"], top.x, top.y, top.z);
+    glUniform3f(sky_["uHorizon"], hor.x, hor.y, hor.z);
+    glUniform3f(sky_["uBottom"], bot.x, bot.y, bot.z);
+    glUniform3f(sky_["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
+    Vec3 glow = sunColor * 0.9f;
+    glUniform3f(sky_["uSunColor"], glow.x, glow.y, glow.z);
+    glUniform1f(sky_["uExposure"], exposure);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+  if (!transparent.empty()) {
+    std::sort(transparent.begin(), transparent.end(), [&](DrawItem* a, DrawItem* b) {
+      return (a->centre - camPos).SqrLength() > (b->centre - camPos).SqrLength();
+    });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (DrawItem* it : transparent) draw(*it);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);
+  ++stats.cameras;
+}
+
+void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStats& stats) {
+  stats = {};
+  ++frame_;
+  width_ = width;
+  height_ = height;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Our triangles wind clockwise on screen seen from outside (the view's z flip mirrors
+  // depth, not the picture).
+  glFrontFace(GL_CW);
+  CollectItems(engine);
+  std::vector<Camera*> cams = engine.FindObjectsOfType<Camera>();
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  shadowValid_ = false;
+  if (sun_ && sun_->shadows && sun_->IsActiveAndEnabled() && !cams.empty()) {
+    Camera* main = Camera::Main();
+    ShadowPass(*sun_, main ? *main : *cams.front(), stats);
+  }
+  for (Camera* c : cams) DrawCamera(*c, width, height, stats);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  DrawCanvas(engine, width, height, stats);
+  if (frame_ % 60 == 0) Sweep();
+}
+
+bool GlRenderBackend::ReadPixels(PixelImage& out) {
+  if (width_ <= 0 || height_ <= 0) return false;
+  out.width = width_;
+  out.height = height_;
+  std::vector<uint8_t> rows(size_t(width_) * height_ * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  out.rgba.resize(rows.size());
+  const size_t stride = size_t(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&out.rgba[size_t(y) * stride], &rows[size_t(height_ - 1 - y) * stride], stride);
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+}  // namespace km

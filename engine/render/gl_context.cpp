@@ -1,0 +1,96 @@
+#include "engine/render/gl_context.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace km {
+
+std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& error,
+                                         bool* noDisplay) {
+  if (noDisplay) *noDisplay = false;
+  const char* envDriver = std::getenv("SDL_VIDEODRIVER");
+  bool offscreen = o.offscreen || (envDriver && std::strcmp(envDriver, "offscreen") == 0);
+  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    if (noDisplay) *noDisplay = true;
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // With no DISPLAY, SDL quietly picks its offscreen driver: that is no window for a player.
+  if (!offscreen && driver && std::strcmp(driver, "offscreen") == 0) {
+    error = "no display (SDL chose its offscreen driver)";
+    if (noDisplay) *noDisplay = true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (o.resizable && !offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen && !offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<GlWindow> w(new GlWindow());
+  w->offscreen_ = offscreen;
+  w->offW_ = o.width;
+  w->offH_ = o.height;
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                o.width, o.height, flags);
+  if (!w->window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed";
+    return nullptr;
+  }
+  w->fullscreen_ = o.fullscreen && !offscreen;
+  // Offscreen frames are not shown, so they never wait for a display refresh.
+  w->vsync_ = !offscreen && o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (offscreen || !o.vsync) SDL_GL_SetSwapInterval(0);
+  return w;
+}
+
+GlWindow::~GlWindow() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::DrawableSize(int& w, int& h) const {
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) w = offW_, h = offH_;
+}
+
+void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+void GlWindow::SetFullscreen(bool on) {
+  if (offscreen_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    fullscreen_ = on;
+  else
+    Log::Warning(std::string("window: fullscreen change refused: ") + SDL_GetError());
+}
+
+std::string GlWindow::VideoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+}  // namespace km

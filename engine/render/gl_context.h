@@ -1,0 +1,49 @@
+#pragma once
+// An SDL2 window with an OpenGL 3.3 core context: the game's window, or a hidden one drawn
+// offscreen (SDL's offscreen video driver: no display needed) for screenshots, the render
+// test and the benchmarks.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace km {
+
+struct GlWindowOptions {
+  int width = 1280, height = 720;
+  bool offscreen = false;  // SDL_VIDEODRIVER=offscreen gives the same
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "Kestrel Moto";
+};
+
+class GlWindow {
+ public:
+  // Null with `error` set (no display, no GL 3.3). `noDisplay` is set when the failure is
+  // the missing display, so the program can hint at --headless or xvfb-run.
+  static std::unique_ptr<GlWindow> Open(const GlWindowOptions& options, std::string& error,
+                                        bool* noDisplay = nullptr);
+  ~GlWindow();
+
+  SDL_Window* Sdl() const { return window_; }
+  bool Offscreen() const { return offscreen_; }
+  bool VsyncOn() const { return vsync_; }
+  // The drawable size in pixels.
+  void DrawableSize(int& w, int& h) const;
+  void Swap();
+  void SetFullscreen(bool on);
+  bool Fullscreen() const { return fullscreen_; }
+  std::string VideoDriver() const;
+
+ private:
+  GlWindow() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool offscreen_ = false;
+  bool vsync_ = false;
+  bool fullscreen_ = false;
+  int offW_ = 0, offH_ = 0;
+};
+
+}  // namespace km

@@ -1,0 +1,266 @@
+#include "engine/render/gl_shaders.h"
+
+#include <vector>
+
+namespace km::gl {
+
+// Variants by define: UNLIT, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
+// every branch of a shader, so work a draw does not need is compiled out, not skipped.
+// The sun and the ambient light are summed per vertex (exact on flat faces, which most of
+// a ride is); shadows, lamps, fog and tone mapping are per pixel.
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+uniform vec2 uTiling;
+uniform vec3 uSunDir;     // the way the sunlight travels
+uniform vec3 uSunColor;   // colour times intensity, linear (0 when no sun)
+uniform vec3 uAmbientSky;     // linear
+uniform vec3 uAmbientGround;  // linear
+uniform vec3 uCameraPos;
+uniform float uSmoothness;
+uniform int uTwoSided;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+out vec3 vAmbient;
+out vec3 vSun;
+out vec3 vSpec;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vNormal = n;
+  vUv = aUv * uTiling;
+  // A small push along the normal keeps lit faces from shadowing themselves.
+  vShadow = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vec3 l = -uSunDir;
+  vec3 v = normalize(uCameraPos - w.xyz);
+  float ndl = dot(n, l);
+  if (uTwoSided != 0 && dot(n, v) < 0.0) { n = -n; ndl = -ndl; }
+  ndl = max(ndl, 0.0);
+  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vSun = uSunColor * ndl;
+  float gloss = mix(8.0, 96.0, uSmoothness);
+  float specK = mix(0.02, 0.35, uSmoothness);
+  vSpec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+in vec3 vAmbient;
+in vec3 vSun;
+in vec3 vSpec;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uAlbedo;     // uColor in linear terms
+uniform vec3 uEmission;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uCameraPos;
+uniform vec4 uLightPos[4];    // xyz, range
+uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
+uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
+uniform int uFogOn;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uExposure;
+
+#if SHADOWS
+float sunShadow() {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  float z = p.z - 0.0012;
+  // 2 x 2 filtered taps, each a bilinear comparison: soft edges.
+  float h = uShadowTexel;
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(h, h), z)));
+  // Fade out toward the edge of the shadowed area and beyond it.
+  vec2 edge = min(p.xy, 1.0 - p.xy);
+  float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(p.z, 1.0);
+  return mix(1.0, lit, uShadowStrength * fade);
+}
+#endif
+
+void main() {
+  vec4 tex = uHasTexture != 0 ? texture(uTexture, vUv) : vec4(1.0);
+  float alpha = uColor.a * tex.a;
+  vec3 color;
+#if UNLIT
+  color = uColor.rgb * tex.rgb + uEmission;
+#else
+#if SHADOWS
+  float sh = sunShadow();
+#else
+  float sh = 1.0;
+#endif
+  vec3 light = vAmbient + vSun * sh;
+#if LIGHTS > 0
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  for (int i = 0; i < LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist2 = dot(d, d);
+    float range = uLightPos[i].w;
+    vec3 li = d * inversesqrt(max(dist2, 1e-8));
+    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+    float att = k * k;
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-li, uLightDir[i].xyz);
+      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    }
+    light += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
+  }
+#endif
+  // Gamma 2 (a multiply and a square root) and a filmic curve.
+  vec3 x = uAlbedo * (tex.rgb * tex.rgb) * light + vSpec * sh;
+  x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  color = sqrt(x) + uEmission;
+#endif
+  if (uFogOn != 0) {
+    float dist = length(uCameraPos - vWorld);
+    float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+  }
+  fragColor = vec4(color * uExposure, alpha);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  // One triangle over the whole viewport; the view ray per corner, interpolated.
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+out vec4 fragColor;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uExposure;
+void main() {
+  vec3 d = normalize(vDir);
+  float up = sqrt(clamp(d.y, 0.0, 1.0));
+  float down = sqrt(clamp(-d.y, 0.0, 1.0));
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, down);
+  // The sun's disc and its glow: powers by repeated squaring.
+  float s = max(dot(d, -uSunDir), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s1024 = s32 * s32;
+  s1024 *= s1024;
+  c += uSunColor * (s1024 * 1.2 + s16 * s8 * 0.18);
+  fragColor = vec4(c * uExposure, 1.0);
+}
+)";
+
+const char* const kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kCanvasFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+  vec4 c = texture(uTexture, vUv) * vColor;
+  fragColor = vec4(c.rgb * c.a, c.a);   // premultiplied
+}
+)";
+
+namespace {
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint n = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
+    std::vector<char> log(size_t(std::max(n, 1)));
+    glGetShaderInfoLog(s, n, nullptr, log.data());
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
+                    const std::string& defines) {
+  std::string v = vertex, f = fragment;
+  if (!defines.empty() || v.rfind("#version", 0) != 0) v = "#version 330 core\n" + defines + v;
+  if (!defines.empty() || f.rfind("#version", 0) != 0) f = "#version 330 core\n" + defines + f;
+  GLuint vs = Compile(GL_VERTEX_SHADER, v.c_str(), error);
+  if (!vs) return 0;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, f.c_str(), error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace km::gl

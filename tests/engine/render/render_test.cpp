@@ -1,0 +1,293 @@
+// Draws known scenes offscreen (SDL's offscreen driver, Mesa) and checks the pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/ui/alpha_group.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace km {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class RenderOffscreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GlWindowOptions o;
+    o.offscreen = true;
+    o.width = kW;
+    o.height = kH;
+    std::string error;
+    window_ = GlWindow::Open(o, error).release();
+    ASSERT_NE(window_, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    std::string error;
+    auto backend = GlRenderBackend::Create(error);
+    ASSERT_TRUE(backend) << error;
+    renderer_ = &engine_.Service<Renderer>();
+    renderer_->Attach(engine_, std::move(backend));
+    renderer_->SetScreenSize(kW, kH);
+    engine_.Service<UiSystem>().SetScreenSize(kW, kH);
+    // No fog: unlit colours must arrive exactly.
+    engine_.CreateEntity("Settings")->AddComponent<RenderSettings>()->fog = false;
+  }
+  void TearDown() override {
+    if (renderer_) renderer_->Attach(engine_, std::make_unique<NullRenderBackend>());
+  }
+
+  // An orthographic camera where one world unit is one pixel, origin at the screen centre.
+  Camera* PixelCamera() {
+    Entity* e = engine_.CreateEntity("Camera");
+    e->transform().SetPosition({0, 0, -10});
+    auto* c = e->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = kH / 2.0f;
+    c->clear = "color";
+    c->clearColor = Color::Black();
+    return c;
+  }
+  MeshRenderer* Quad(Vec2 centre, Vec2 size, Color c, bool unlit = true) {
+    Entity* e = engine_.CreateEntity("Quad");
+    e->transform().SetPosition({centre.x, centre.y, 0});
+    e->transform().SetLocalScale({size.x, size.y, 1});
+    auto* r = e->AddComponent<MeshRenderer>();
+    r->color = c;
+    r->unlit = unlit;
+    return r;
+  }
+  PixelImage Draw() {
+    engine_.Frame(1.0 / 60.0);
+    PixelImage img;
+    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
+    EXPECT_EQ(img.width, kW);
+    EXPECT_EQ(img.height, kH);
+    return img;
+  }
+  // Pixel at screen x, y counted from the bottom left.
+  static Rgb At(const PixelImage& img, int x, int y) {
+    const uint8_t* p = img.At(x, img.height - 1 - y);
+    return {p[0], p[1], p[2]};
+  }
+  static void ExpectNear(Rgb got, Rgb want, int tol, const std::string& where) {
+    EXPECT_NEAR(got.r, want.r, tol) << where;
+    EXPECT_NEAR(got.g, want.g, tol) << where;
+    EXPECT_NEAR(got.b, want.b, tol) << where;
+  }
+
+  static GlWindow* window_;
+  Engine engine_;
+  Renderer* renderer_ = nullptr;
+};
+GlWindow* RenderOffscreen::window_ = nullptr;
+
+TEST_F(RenderOffscreen, ColouredQuadsLandAtTheirPlaces) {
+  PixelCamera();
+  struct Case {
+    const char* name;
+    Vec2 centre;
+    Color color;
+    Rgb want;
+  } cases[] = {{"red left", {-80, 50}, Color::Red(), {255, 0, 0}},
+               {"green right", {80, 50}, Color::Green(), {0, 255, 0}},
+               {"blue low", {0, -60}, Color::Blue(), {0, 0, 255}},
+               {"grey", {-100, -80}, {0.5f, 0.5f, 0.5f, 1}, {128, 128, 128}}};
+  for (auto& c : cases) Quad(c.centre, {40, 40}, c.color);
+  PixelImage img = Draw();
+  for (auto& c : cases) {
+    int cx = kW / 2 + int(c.centre.x), cy = kH / 2 + int(c.centre.y);
+    ExpectNear(At(img, cx, cy), c.want, 1, c.name);
+    // Just inside and just outside the 40 x 40 edge.
+    ExpectNear(At(img, cx + 18, cy + 18), c.want, 1, std::string(c.name) + " inner corner");
+    ExpectNear(At(img, cx + 23, cy), {0, 0, 0}, 0, std::string(c.name) + " right of it");
+    ExpectNear(At(img, cx, cy - 23), {0, 0, 0}, 0, std::string(c.name) + " below it");
+  }
+  EXPECT_EQ(renderer_->LastFrame().cameras, 1);
+}
+
+TEST_F(RenderOffscreen, ExposureScalesTheWholeViewAndZeroIsBlack) {
+  Camera* cam = PixelCamera();
+  cam->clearColor = {0, 0, 1, 1};
+  Quad({0, 0}, {60, 60}, Color::White());
+  for (float exposure : {1.0f, 0.5f, 0.0f}) {
+    cam->exposure = exposure;
+    PixelImage img = Draw();
+    int v = int(std::lround(255 * exposure));
+    ExpectNear(At(img, kW / 2, kH / 2), {v, v, v}, 1, "quad at exposure " + std::to_string(exposure));
+    ExpectNear(At(img, 5, 5), {0, 0, v}, 1, "clear colour at exposure " + std::to_string(exposure));
+  }
+}
+
+TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
+  // Looking straight down onto a white floor; a dark box floats above it and the sun comes
+  // in slanted from -x, so the box's shadow lands beside it at +x, in view.
+  Entity* camE = engine_.CreateEntity("Camera");
+  camE->transform().SetPosition({0, 20, 0});
+  camE->transform().SetEulerAngles({90, 0, 0});
+  auto* cam = camE->AddComponent<Camera>();
+  cam->clear = "color";
+  Entity* sunE = engine_.CreateEntity("Sun");
+  sunE->transform().SetEulerAngles({60, 90, 0});
+  auto* sun = sunE->AddComponent<Light>();
+  sun->shadows = true;
+  sun->shadowStrength = 1;
+  auto* floor = Quad({0, 0}, {1, 1}, Color::White(), false);
+  floor->transform().SetLocalScale({30, 0.1f, 30});
+  auto* box = Quad({0, 0}, {1, 1}, {0.2f, 0.2f, 0.2f, 1}, false);
+  box->transform().SetPosition({0, 5, 0});
+  box->transform().SetLocalScale({3, 1, 3});
+
+  PixelImage shadowed = Draw();
+  sun->shadows = false;
+  PixelImage plain = Draw();
+  Vec3 inShadow = cam->WorldToScreenPoint({2.9f, 0.05f, 0});
+  Vec3 open = cam->WorldToScreenPoint({-5, 0.05f, 0});
+  Vec3 boxTop = cam->WorldToScreenPoint({0, 5.5f, 0});
+  ASSERT_GT(inShadow.x, kW / 2) << "+x is to the right on screen";
+  Rgb openLit = At(shadowed, int(open.x), int(open.y));
+  EXPECT_GT(openLit.r, 150) << "the open floor is lit";
+  ExpectNear(At(plain, int(open.x), int(open.y)), openLit, 2, "open floor, shadows off");
+  Rgb under = At(shadowed, int(inShadow.x), int(inShadow.y));
+  Rgb underPlain = At(plain, int(inShadow.x), int(inShadow.y));
+  ExpectNear(underPlain, openLit, 3, "the same floor spot with shadows off");
+  EXPECT_LT(under.r, openLit.r - 60) << "the box's shadow";
+  EXPECT_LT(At(shadowed, int(boxTop.x), int(boxTop.y)).r, openLit.r) << "dark box top";
+  // Turning the sun off leaves only the ambient light.
+  sunE->SetActive(false);
+  PixelImage dark = Draw();
+  EXPECT_LT(At(dark, int(open.x), int(open.y)).r, openLit.r - 60);
+}
+
+TEST_F(RenderOffscreen, ClipRectanglesCutItemsAndNineSliceKeepsCorners) {
+  PixelCamera();
+  renderer_->AddCanvasDrawer(0, [&](CanvasDrawList& list) {
+    list.PushClip({0, 0, 100, kH});  // a scroll area's viewport: the left 100 pixels
+    list.Rect({60, 100, 80, 40}, Color::Green());
+    list.PopClip();
+    list.PushAlpha(0.5f);
+    list.PushAlpha(0.5f);  // nested groups multiply
+    list.Rect({200, 100, 40, 40}, Color::White());
+    list.PopAlpha();
+    list.PopAlpha();
+    list.Rect({200, 20, 40, 40}, Color::Red());
+  });
+  PixelImage img = Draw();
+  ExpectNear(At(img, 80, 120), {0, 255, 0}, 1, "inside the clip");
+  ExpectNear(At(img, 120, 120), {0, 0, 0}, 0, "cut by the clip");
+  ExpectNear(At(img, 220, 120), {64, 64, 64}, 2, "quarter alpha");
+  ExpectNear(At(img, 220, 40), {255, 0, 0}, 1, "after the groups ended");
+
+  // Nine-slice geometry: the corners keep their picture size whatever the frame's size.
+  CanvasDrawList list;
+  list.NineSlice({0, 0, 200, 100}, "Pictures/frame", {10, 10, 10, 10}, {40, 40});
+  ASSERT_EQ(list.Items().size(), 9u);
+  const CanvasItem& lowerLeft = list.Items()[0];
+  EXPECT_FLOAT_EQ(lowerLeft.rect.w, 10);
+  EXPECT_FLOAT_EQ(lowerLeft.rect.h, 10);
+  EXPECT_FLOAT_EQ(lowerLeft.uv.x, 0);
+  EXPECT_FLOAT_EQ(lowerLeft.uv.z, 0.25f);
+  EXPECT_FLOAT_EQ(lowerLeft.uv.w, 1);  // the picture's bottom row
+  const CanvasItem& middle = list.Items()[4];
+  EXPECT_FLOAT_EQ(middle.rect.w, 180);
+  EXPECT_FLOAT_EQ(middle.rect.h, 80);
+  // A frame smaller than its borders shrinks them evenly instead of overlapping.
+  list.Clear();
+  list.NineSlice({0, 0, 10, 100}, "Pictures/frame", {10, 10, 10, 10}, {40, 40});
+  EXPECT_FLOAT_EQ(list.Items()[0].rect.w, 5);
+}
+
+TEST_F(RenderOffscreen, ChineseAndLatinTextIsDrawnWithRealGlyphs) {
+  ASSERT_FALSE(Fonts::FindFontFile().empty()) << "fonts-wqy-microhei is needed";
+  PixelCamera();
+  // Four distinct Chinese characters, each in its own box, and a Latin word.
+  const char* chars[] = {"你", "好", "世", "界"};
+  renderer_->AddCanvasDrawer(0, [&](CanvasDrawList& list) {
+    for (int i = 0; i < 4; ++i)
+      list.Text({20.f + 60.f * float(i), 150, 50, 50}, chars[i], 40, Color::White());
+    list.Text({20, 40, 280, 40}, "Kestrel 摩托", 28, Color::White(), CanvasTextAlign::Left);
+  });
+  PixelImage img = Draw();
+  auto coverage = [&](int x0, int y0, int w, int h, std::vector<int>* pattern = nullptr) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        bool on = At(img, x, y).r > 128;
+        n += on;
+        if (pattern) pattern->push_back(on);
+      }
+    return n;
+  };
+  std::vector<int> patterns[4];
+  for (int i = 0; i < 4; ++i) {
+    int n = coverage(20 + 60 * i, 150, 50, 50, &patterns[i]);
+    // A CJK glyph at 40 px covers a fair part of its box, never all of it.
+    EXPECT_GT(n, 150) << chars[i] << " has ink";
+    EXPECT_LT(n, 50 * 50 / 2) << chars[i] << " is not a filled box";
+  }
+  // A missing-glyph box would look the same for every character.
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_NE(patterns[i], patterns[j]) << chars[i] << chars[j];
+  // The gaps between the boxes and the space above the line stay empty.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(coverage(72 + 60 * i, 150, 6, 50), 0) << "gap " << i;
+  EXPECT_EQ(coverage(0, 100, kW, 40), 0);
+  EXPECT_GT(coverage(20, 40, 280, 40), 200) << "the Latin and Chinese line";
+}
+
+TEST_F(RenderOffscreen, UiImagesTextsAndAlphaGroupsFromEngineUi) {
+  PixelCamera();
+  InstallUiDrawing(engine_);
+  Entity* root = engine_.CreateEntity("Canvas");
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->scaleWithScreenSize = false;
+  auto box = [&](const char* name, Vec2 centre, Vec2 size, Entity* parent) {
+    Entity* e = engine_.CreateEntity(name, parent);
+    auto* r = e->AddComponent<UiRect>();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->anchoredPosition = centre;
+    r->sizeDelta = size;
+    return e;
+  };
+  box("Red", {60, 180}, {60, 40}, root)->AddComponent<Image>()->color = Color::Red();
+  Entity* faded = box("Faded", {200, 180}, {60, 40}, root);
+  faded->AddComponent<AlphaGroup>()->alpha = 0.5f;
+  faded->AddComponent<Image>()->color = Color::White();
+  Entity* label = box("Label", {160, 60}, {300, 60}, root);
+  auto* text = label->AddComponent<Text>();
+  text->text = "开始游戏";
+  text->fontSize = 40;
+  PixelImage img = Draw();
+  ExpectNear(At(img, 60, 180), {255, 0, 0}, 1, "red image");
+  ExpectNear(At(img, 95, 180), {0, 0, 0}, 0, "beside the red image");
+  ExpectNear(At(img, 200, 180), {128, 128, 128}, 2, "white at half alpha");
+  int ink = 0;
+  for (int y = 30; y < 90; ++y)
+    for (int x = 10; x < 310; ++x) ink += At(img, x, y).r > 128;
+  EXPECT_GT(ink, 300) << "the label's glyphs";
+}
+
+}  // namespace
+}  // namespace km
