@@ -201,11 +201,6 @@ void PhysicsWorld::Remove(RigidBody* b) {
   auto& list = impl_->bodies;
   auto it = std::find(list.begin(), list.end(), b);
   if (it == list.end()) return;
-  // Keep the motion for a later OnEnable.
-  if (b->state_->inWorld) {
-    b->velocity_ = FromBt(b->state_->body->getLinearVelocity());
-    b->angularVelocity_ = FromBt(b->state_->body->getAngularVelocity());
-  }
   impl_->RemoveBody(b);
   impl_->contacts.Forget(b);
   list.erase(it);
@@ -270,6 +265,10 @@ void PhysicsWorld::Impl::RemoveEntry(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::RemoveBody(RigidBody* b) {
   RigidBodyState& s = *b->state_;
+  if (s.inWorld) {  // kept for when the body comes back (a new world, OnEnable)
+    b->velocity_ = FromBt(s.body->getLinearVelocity());
+    b->angularVelocity_ = FromBt(s.body->getAngularVelocity());
+  }
   if (s.inWorld && world) world->removeRigidBody(s.body.get());
   s.inWorld = false;
 }
@@ -427,7 +426,7 @@ void PhysicsWorld::Impl::Restructure() {
     e.stamp = PoseStamp(c->entity());
     if (!e.inWorld) {
       e.object->forceActivationState(owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-      world->addCollisionObject(e.object.get(), Layers::Bit(c->entity().Layer()) | 0, -1);
+      world->addCollisionObject(e.object.get(), Layers::Bit(c->entity().Layer()), -1);
       e.inWorld = true;
     }
   }
@@ -456,6 +455,11 @@ void PhysicsWorld::Sync() {
   for (RigidBody* b : impl_->bodies) {
     RigidBodyState& s = *b->state_;
     if (!s.inWorld) continue;
+    // Layers can change at any time; rays filter on them.
+    int group = 0;
+    for (Collider* c : s.children) group |= Layers::Bit(c->entity().Layer());
+    if (btBroadphaseProxy* proxy = s.body->getBroadphaseHandle())
+      proxy->m_collisionFilterGroup = group ? group : 1;
     const uint64_t stamp = PoseStamp(b->entity());
     if (stamp == s.poseStamp && !b->isKinematic_) continue;
     // Moved by someone else: a teleport (or the pose of a kinematic body).
@@ -476,6 +480,8 @@ void PhysicsWorld::Sync() {
   for (auto& ep : impl_->colliders) {
     ColliderEntry& e = *ep;
     if (!e.inWorld) continue;
+    if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
+      proxy->m_collisionFilterGroup = Layers::Bit(e.collider->entity().Layer());
     const uint64_t stamp = PoseStamp(e.collider->entity());
     if (stamp == e.stamp) continue;
     e.stamp = stamp;

@@ -296,3 +296,31 @@ TEST(WheelCollider, BadInputIsLoggedAndTakenAsZero) {
 
 }  // namespace
 }  // namespace km
+
+namespace km {
+namespace {
+
+TEST(WheelCollider, SteeringTurnsTheBikeTheWayTheAngleSays) {
+  for (float steer : {8.0f, -8.0f}) {
+    Engine engine;
+    test::Ground(engine, 0, {1000, 1, 1000});
+    test::Bike b = test::MakeBike(engine, {0, kRestY, 0});
+    b.body->SetMaxAngularVelocity(2);
+    RollAt(engine, b, 8);
+    b.front->steerAngle = steer;
+    test::Steps(engine, 50);
+    // Kinematic steering: yaw rate = v tan(steer) / wheelbase.
+    const float v = test::ForwardSpeed(b);
+    const float expected = v * std::tan(steer * kDeg2Rad) / 1.4f;
+    EXPECT_NEAR(b.body->AngularVelocity().y, expected, 0.15f * std::fabs(expected)) << steer;
+    EXPECT_EQ(b.body->Position().x > 0, steer > 0) << "positive steer turns right";
+    EXPECT_NEAR(DeltaAngle(b.root->transform().EulerAngles().z, 0), 0, 0.01f) << "no roll";
+    WheelHit hit;
+    ASSERT_TRUE(b.front->GetGroundHit(hit));
+    // The hit is from the start of the step; the body has yawed by ~1° since.
+    EXPECT_NEAR(Angle(hit.forwardDir, b.body->TransformDirection({0, 0, 1})), std::fabs(steer), 1.5f);
+  }
+}
+
+}  // namespace
+}  // namespace km
