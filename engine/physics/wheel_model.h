@@ -66,9 +66,10 @@ struct WheelState {
   bool locked = false;
 };
 
-// One step of `count` wheels on `body`, before the world's own step (call it from a pre-tick
-// callback or just before stepSimulation). `frame` is the world pose of the frame the wheel
-// anchors are given in. Rays skip `body` and objects without contact response (triggers).
+// One step of `count` wheels (up to 8; more are left alone) on `body`, before the world's
+// own step (call it from a pre-tick callback or just before stepSimulation). `frame` is the
+// world pose of the frame the wheel anchors are given in. Rays skip `body` and objects
+// without contact response (triggers).
 void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& frame,
                 WheelParams* const* params, WheelState* const* states, int count, float dt);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/field_io.h"
 #include "engine/core/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
@@ -320,6 +321,37 @@ TEST(WheelCollider, SteeringTurnsTheBikeTheWayTheAngleSays) {
     // The hit is from the start of the step; the body has yawed by ~1° since.
     EXPECT_NEAR(Angle(hit.forwardDir, b.body->TransformDirection({0, 0, 1})), std::fabs(steer), 1.5f);
   }
+}
+
+}  // namespace
+}  // namespace km
+
+namespace km {
+namespace {
+
+TEST(WheelCollider, FieldsFromSceneData) {
+  Engine engine;
+  LogCapture log;
+  test::Ground(engine);
+  test::Bike b = test::MakeBike(engine, {0, kRestY, 0});
+  const auto fields = nlohmann::json::parse(
+      R"({"radius": 0.35, "suspensionDistance": 0.25, "sidewaysStiffness": 2,
+          "forwardExtremumSlip": 0.3, "spring": -1, "motorTorque": 12})");
+  const std::string path = "Bike/Front", type = "WheelCollider";
+  ReadContext ctx;
+  FieldReader reader(fields, path, type, ctx);
+  b.front->VisitFields(reader);
+  reader.Finish();
+  EXPECT_TRUE(ctx.errors.empty());
+  EXPECT_FALSE(log.Contains("unknown field")) << "every key is a field";
+  EXPECT_EQ(b.front->radius, 0.35f);
+  EXPECT_EQ(b.front->sidewaysFriction.stiffness, 2.0f);
+  EXPECT_EQ(b.front->forwardFriction.extremumSlip, 0.3f);
+  EXPECT_EQ(b.front->motorTorque, 12.0f);
+  test::Steps(engine, 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "bad spring"));
+  EXPECT_EQ(b.front->spring, 35000.0f) << "a bad spring falls back to the default";
+  EXPECT_NEAR(b.front->Params().radius, 0.35f, 1e-6f);
 }
 
 }  // namespace
