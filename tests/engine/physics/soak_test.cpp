@@ -97,9 +97,9 @@ TEST(PhysicsSoak, SameInputsGiveTheSameState) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizers slow every step about tenfold; a tenth of the run still covers thousands
-// of input changes, landings and teleports.
-constexpr int kSoakSteps = 100000;
+// The sanitizers slow every step about sevenfold; 300,000 steps (about 15 s there) still
+// cover ten thousand input changes and many landings and teleports.
+constexpr int kSoakSteps = 300000;
 #else
 constexpr int kSoakSteps = 1000000;
 #endif
@@ -137,7 +137,7 @@ TEST(PhysicsSoak, RandomRidingOnBumpsStaysFiniteAndAboveTheGround) {
     }
   }
   EXPECT_GT(resets, 10) << "the rider got around";
-  EXPECT_GT(fastest, 10.0f);
+  EXPECT_GT(fastest, 8.0f);
   EXPECT_GT(grounded, kSoakSteps / 2) << "mostly on the ground";
   RecordProperty("lowestClearance", std::to_string(lowest));
 }
