@@ -83,12 +83,17 @@ void BKMusic::OnCreate() {
   bgm->SetVolume(musicValue_);
   btn->SetVolume(soundValue_);
 
-  // Clips named in the scene.
-  AudioSystem& audio = AudioSystem::Of(engine());
-  if (!bgmClipPath_.Empty()) bgmClip = audio.Load(bgmClipPath_.path);
+  // Clips named in the scene; a path that names no clip gets the same error line as a call.
+  if (!bgmClipPath_.Empty()) {
+    bgmClip = LoadNow(bgmClipPath_.path);
+    if (!bgmClip) Log::Error("无法加载音乐资源: " + bgmClipPath_.path);
+  }
   if (!btnClipPaths_.empty()) {
     BtnClips.clear();
-    for (auto& p : btnClipPaths_) BtnClips.push_back(p.Empty() ? nullptr : audio.Load(p.path));
+    for (auto& p : btnClipPaths_) {
+      BtnClips.push_back(p.Empty() ? nullptr : LoadNow(p.path));
+      if (!p.Empty() && !BtnClips.back()) Log::Error("无法加载音效资源: " + p.path);
+    }
   }
 }
 

@@ -220,6 +220,24 @@ TEST_F(ProgressTest, ClockSetBackDelaysTheNextUnitUntilTheStampIsPassed) {
   EXPECT_EQ(store().Brawns(), 8);
 }
 
+// With no stamp stored yet, the step's own clock is the current time: the wall clock of the
+// process (a day off here) has no say, so the step runs alone with the time it is given.
+TEST_F(ProgressTest, AMissingStampReadsAsTheStepsOwnNow) {
+  Clock::Set(kNoon.AddSeconds(-86400));
+  store().SetBrawns(4);
+  const DateTime now = kNoon.AddSeconds(0.5);
+  RefillStep step = EnergyRefillStep(store(), now);
+  EXPECT_FALSE(step.refilled);
+  EXPECT_EQ(step.countdown, "05:00");
+  EXPECT_EQ(store().Brawns(), 4);
+  EXPECT_EQ(store().GetBrawnsTime(), "2026/05/01 12:00:00");
+  EXPECT_FALSE(Prefs::HasKey("TestBrawnsTime")) << "read, not written";
+  // That reading is kept: five minutes and a second later a unit comes due.
+  step = EnergyRefillStep(store(), kNoon.AddSeconds(301));
+  EXPECT_TRUE(step.refilled);
+  EXPECT_EQ(store().Brawns(), 5);
+}
+
 TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
   InitFirstRun(store(), kNoon);
   store().SetBrawns(8);  // spending leaves the stamp alone
