@@ -319,12 +319,13 @@ void BKMusic::StopSounds() {
     if (!Exists(ref)) continue;
     if (auto* s = ref->GetComponent<AudioSource>(); s && s->IsPlaying()) s->Pause();
   }
-  AudioListener::SetVolume(0);
+  // The listener of the manager's own engine, which need not be the newest one.
+  AudioSystem::Of(engine()).SetListenerVolume(0);
   ClaerVoice();
 }
 
 void BKMusic::OpenSounds() {
-  AudioListener::SetVolume(1);
+  AudioSystem::Of(engine()).SetListenerVolume(1);
   if (AudioSource* bgm = _bgmSource.Get(); bgm && !bgm->IsPlaying() && bgm->Clip()) {
     bgm->UnPause();
     if (!bgm->IsPlaying()) bgm->Play();

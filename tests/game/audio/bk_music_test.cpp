@@ -278,6 +278,18 @@ TEST_F(BKMusicTest, MuteThenUnmuteResumesAtTheFormerVolumesAndPlaces) {
   EXPECT_EQ(m->SoundValue(), 0.7f);
 }
 
+TEST_F(BKMusicTest, MutingReachesTheListenerOfTheManagersOwnEngine) {
+  BKMusic* m = Make();
+  Engine newer;  // the current engine from here on, with a listener of its own
+  m->StopSounds();
+  EXPECT_EQ(AudioSystem::Of(engine).ListenerVolume(), 0.0f);
+  EXPECT_EQ(AudioSystem::Of(newer).ListenerVolume(), 1.0f);
+  AudioSystem::Of(newer).SetListenerVolume(0.5f);
+  m->OpenSounds();
+  EXPECT_EQ(AudioSystem::Of(engine).ListenerVolume(), 1.0f);
+  EXPECT_EQ(AudioSystem::Of(newer).ListenerVolume(), 0.5f);
+}
+
 TEST_F(BKMusicTest, UnmuteStartsStoppedMusicAgain) {
   BKMusic* m = Make();
   m->PlayMusic("Sounds/BGM");
