@@ -239,8 +239,11 @@ TEST_F(ProgressTest, AMissingStampReadsAsTheStepsOwnNow) {
 }
 
 TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
+  std::vector<std::map<std::string, std::optional<PrefValue>>> commits;
+  Prefs::Open(std::make_unique<RecordingBackend>(&commits));
   InitFirstRun(store(), kNoon);
   store().SetBrawns(8);  // spending leaves the stamp alone
+  commits.clear();
   int refills = 0;
   for (int frame = 1; frame <= 60 * 700; ++frame) {  // 700 s at 60 frames a second
     DateTime now = kNoon.AddSeconds(frame / 60.0);
@@ -248,6 +251,10 @@ TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
   }
   EXPECT_EQ(refills, 2);
   EXPECT_EQ(store().Brawns(), 10);
+  // The store is written only when a unit comes due: energy and stamp, twice.
+  ASSERT_EQ(commits.size(), 4u);
+  EXPECT_EQ(commits[0].count("TestBrawns"), 1u);
+  EXPECT_EQ(commits[1].at("TestBrawnsTime"), PrefValue(std::string("2026/05/01 12:05:00")));
 }
 
 TEST_F(ProgressTest, AStampThatDoesNotParseCountsAsNowAndIsRewritten) {
