@@ -13,15 +13,20 @@ namespace km {
 KM_REGISTER_COMPONENT(WheelCollider);
 
 namespace {
-// The names are literals: readers keep the name pointers they are given until the
-// component's fields are done.
-void CurveFields(FieldVisitor& v, bool forward, WheelFrictionCurve& c) {
-  v.Field(forward ? "forwardExtremumSlip" : "sidewaysExtremumSlip", c.extremumSlip);
-  v.Field(forward ? "forwardExtremumValue" : "sidewaysExtremumValue", c.extremumValue);
-  v.Field(forward ? "forwardAsymptoteSlip" : "sidewaysAsymptoteSlip", c.asymptoteSlip);
-  v.Field(forward ? "forwardAsymptoteValue" : "sidewaysAsymptoteValue", c.asymptoteValue);
-  v.Field(forward ? "forwardStiffness" : "sidewaysStiffness", c.stiffness);
+// Names are literals: visitors may keep them.
+void CurveFields(FieldVisitor& v, const char* const names[5], WheelFrictionCurve& c) {
+  v.Field(names[0], c.extremumSlip);
+  v.Field(names[1], c.extremumValue);
+  v.Field(names[2], c.asymptoteSlip);
+  v.Field(names[3], c.asymptoteValue);
+  v.Field(names[4], c.stiffness);
 }
+constexpr const char* kForwardNames[5] = {"forwardExtremumSlip", "forwardExtremumValue",
+                                          "forwardAsymptoteSlip", "forwardAsymptoteValue",
+                                          "forwardStiffness"};
+constexpr const char* kSidewaysNames[5] = {"sidewaysExtremumSlip", "sidewaysExtremumValue",
+                                           "sidewaysAsymptoteSlip", "sidewaysAsymptoteValue",
+                                           "sidewaysStiffness"};
 
 float Checked(float v, float fallback, float lo, const char* what, const std::string& who) {
   if (std::isfinite(v) && v >= lo) return v;
@@ -57,8 +62,8 @@ void WheelCollider::VisitFields(FieldVisitor& v) {
   v.Field("mass", mass);
   v.Field("rollingResistance", rollingResistance);
   v.Field("wheelDampingRate", wheelDampingRate);
-  CurveFields(v, true, forwardFriction);
-  CurveFields(v, false, sidewaysFriction);
+  CurveFields(v, kForwardNames, forwardFriction);
+  CurveFields(v, kSidewaysNames, sidewaysFriction);
   v.Field("motorTorque", motorTorque);
   v.Field("brakeTorque", brakeTorque);
   v.Field("steerAngle", steerAngle);
