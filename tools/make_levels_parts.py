@@ -88,7 +88,7 @@ def gear_tables():
     per_ms = 2 * 60 / (2 * math.pi * WHEEL_RADIUS) * 10  # engine rpm per m/s, both wheels
     up = [(5500 * (g + 1) - 1000) / per_ms * 3.6 for g in range(TOTAL_GEARS)]
     down = [(1500 * (g + 1) - 1000) / per_ms * 3.6 for g in range(TOTAL_GEARS)]
-    factors = [0.30, 0.29, 0.27, 0.25, 0.22, 0.2]
+    factors = [0.33, 0.32, 0.3, 0.27, 0.24, 0.22]
     curves = []
     for g in range(TOTAL_GEARS):
         lo = 0 if g == 0 else up[g - 1] * 0.8
@@ -111,8 +111,8 @@ def wheel_collider(name, z):
         "WheelCollider", radius=WHEEL_RADIUS, suspensionDistance=SUSPENSION, spring=32000,
         damper=3600, targetPosition=0.5, mass=18, rollingResistance=0.012,
         # Sport tyres: grip peaks early and stays high when sliding.
-        forwardExtremumSlip=0.2, forwardExtremumValue=1.4, forwardAsymptoteSlip=0.6,
-        forwardAsymptoteValue=1.1, sidewaysExtremumSlip=0.2, sidewaysExtremumValue=1.4,
+        forwardExtremumSlip=0.2, forwardExtremumValue=1.8, forwardAsymptoteSlip=0.6,
+        forwardAsymptoteValue=1.4, sidewaysExtremumSlip=0.2, sidewaysExtremumValue=1.4,
         sidewaysAsymptoteSlip=0.5, sidewaysAsymptoteValue=1.1)], layer=BIKE_LAYER)
 
 

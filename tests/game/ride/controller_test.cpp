@@ -34,6 +34,7 @@ TEST_F(Controller, ReadsOnlyTheDisplaysTwoValuesEveryStep) {
 }
 
 TEST_F(Controller, AcceleratesFromZeroToHundredInThreeToSixSeconds) {
+  for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);  // a clear straight
   Hold(display->accelBtn.Get(), true, 21);
   int frames = 0;
   while (bike->Speed < 100 && frames < 600) Frame(), ++frames;
