@@ -121,7 +121,7 @@ bool GlRenderBackend::Init(std::string& error) {
   glGenVertexArrays(1, &skyVao_);
   // The lit shader's variants are built on first use; build the plain one now so a broken
   // shader shows at start-up.
-  if (!LitVariant(false, false, 0).id) {
+  if (!LitVariant(false, false, false, 0).id) {
     error = "the lit shader: " + litError_;
     return false;
   }
@@ -189,12 +189,14 @@ GlRenderBackend::~GlRenderBackend() {
   glDeleteTextures(1, &whiteTex_);
 }
 
-GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, int lights) {
-  int key = unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights);
+GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows,
+                                                      int lights) {
+  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights));
   auto it = litVariants_.find(key);
   if (it != litVariants_.end()) return it->second;
   Program& p = litVariants_[key];
   std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
+                        "\n#define TEXTURE " + (texture ? "1" : "0") +
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
                         "\n#define LIGHTS " + std::to_string(lights) + "\n";
   std::string e;
@@ -203,9 +205,9 @@ GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, 
     litError_ = e;
     Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);
     // Fall back to the plain variant so drawing goes on.
-    if (key != 2) {
+    if (key != 4) {
       litVariants_.erase(key);
-      return LitVariant(false, false, 0);
+      return LitVariant(false, false, false, 0);
     }
   }
   return p;
@@ -449,9 +451,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
     glUniform1i(p["uShadowMap"], 1);
     glUniform1i(p["uTexture"], 0);
-    glUniform1i(p["uFogOn"], rs.fog ? 1 : 0);
     glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform2f(p["uFogRange"], rs.fogStart, rs.fogEnd);
+    if (rs.fog) glUniform2f(p["uFogRange"], rs.fogStart, 1.0f / std::max(rs.fogEnd - rs.fogStart, 1e-3f));
+    else glUniform2f(p["uFogRange"], 1e30f, 0.0f);
     glUniform1f(p["uExposure"], exposure);
   };
 
@@ -467,7 +469,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         float d = (l->transform().Position() - it.centre).Length();
         if (d < l->range + it.radius) reach[n++] = l;
       }
-    Program& p = LitVariant(r.unlit, shadowOn && r.receiveShadows && !r.unlit, n);
+    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
@@ -496,8 +499,6 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
-    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
-    glUniform1i(p["uHasTexture"], tex ? 1 : 0);
     glUniform2f(p["uTiling"], r.textureTiling.x, r.textureTiling.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
