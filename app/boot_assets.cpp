@@ -19,7 +19,16 @@ const BootStep kFirstScene{90, "the first scene", [](BootContext& ctx) {
                                Log::Error("no scene at build position 0; starting with an empty scene");
                                return true;
                              }
-                             if (ctx.engine.LoadScene(0)) ctx.engine.ApplyPendingSceneLoad();
+                             if (!ctx.options.scene.empty()) {
+                               // Asked for by name: a name not in the build is bad set-up.
+                               if (!ctx.engine.LoadScene(ctx.options.scene)) {
+                                 ctx.exitCode = 2;
+                                 return false;
+                               }
+                             } else if (!ctx.engine.LoadScene(0)) {
+                               return true;
+                             }
+                             ctx.engine.ApplyPendingSceneLoad();
                              return true;
                            }};
 

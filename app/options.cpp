@@ -16,6 +16,7 @@ std::string UsageText() {
          "  --lang zh|en         the language, instead of the system's\n"
          "  --seed N             seed of the random source\n"
          "  --channel FILE       the publisher channel configuration (JSON)\n"
+         "  --scene NAME         start in this scene of the build list\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"
          "  --offscreen          draw without a display\n"
@@ -70,6 +71,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.seed = uint64_t(n);
     } else if (a == "--channel") {
       if (!value(o.channelFile)) return {{}, "--channel needs a file"};
+    } else if (a == "--scene") {
+      if (!value(o.scene) || o.scene.empty()) return {{}, "--scene needs a scene name"};
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return {{}, "--screenshot needs a file"};
     } else if (a == "--at") {

@@ -15,6 +15,7 @@ struct Options {
   std::string lang;     // "", "zh" or "en"
   uint64_t seed = 1;
   std::string channelFile;
+  std::string scene;  // the first scene; empty: build position 0
   std::string screenshot;
   double screenshotAt = -1;
   bool offscreen = false;

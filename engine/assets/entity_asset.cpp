@@ -11,10 +11,10 @@ namespace {
 
 using nlohmann::json;
 
-// "line 3, column 14" of a byte offset, for JSON syntax errors.
+// "line 3, column 14" of the parser's byte count (1-based), for JSON syntax errors.
 std::string LineAndColumn(const std::string& text, size_t byte) {
   size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
     if (text[i] == '\n') ++line, column = 1;
     else ++column;
   }
@@ -110,15 +110,10 @@ class Parser {
     e.components.push_back(std::move(c));
   }
 
-  bool Entity(const json& j, EntityAsset& e, const std::string& parentPath, size_t index,
-              int depth) {
+  bool Entity(const json& j, EntityAsset& e, const std::string& parentPath, size_t index) {
     std::string where =
         parentPath.empty() ? fmt::format("root entity #{}", index)
                            : fmt::format("entity '{}', child #{}", parentPath, index);
-    if (depth > 64) {
-      Error(where, "entities nest deeper than 64 levels");
-      return false;
-    }
     if (!j.is_object()) {
       Error(where, std::string("an entity must be an object, not ") + KindOf(j));
       return false;
@@ -164,7 +159,7 @@ class Parser {
         }
         e.children.resize(value.size());
         for (size_t i = 0; i < value.size(); ++i)
-          ok = Entity(value[i], e.children[i], e.path, i, depth + 1) && ok;
+          ok = Entity(value[i], e.children[i], e.path, i) && ok;
       } else {
         Warn(where, "unknown entity entry '" + key + "' is ignored");
       }
@@ -193,11 +188,26 @@ std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
   out->resourcePath_ = resourcePath;
   out->file_ = file;
   json doc;
+  // Deep nesting is refused while parsing, before anything walks the tree recursively.
+  constexpr int kMaxDepth = 200;
+  bool tooDeep = false;
+  auto depthCheck = [&](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxDepth) tooDeep = true;
+    return !tooDeep;
+  };
   try {
-    doc = json::parse(text);
+    doc = json::parse(text, depthCheck);
   } catch (const json::parse_error& e) {
+    // The parser's text starts with its own location; keep only what went wrong.
+    std::string detail = e.what();
+    size_t at = detail.find(": ", detail.find("column"));
+    if (at != std::string::npos) detail = detail.substr(at + 2);
     Log::Error(out->Describe() + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " +
-               e.what());
+               detail);
+    return nullptr;
+  }
+  if (tooDeep) {
+    Log::Error(out->Describe() + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
     return nullptr;
   }
   std::vector<std::string> errors;
@@ -210,13 +220,13 @@ std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
       parser.Error("top level", std::string("'entities' must be a list, not ") + KindOf(*list));
     } else {
       out->roots_.resize(list->size());
-      for (size_t i = 0; i < list->size(); ++i) parser.Entity((*list)[i], out->roots_[i], "", i, 0);
+      for (size_t i = 0; i < list->size(); ++i) parser.Entity((*list)[i], out->roots_[i], "", i);
     }
     for (auto& [key, value] : doc.items())
       if (key != "entities") parser.Warn("top level", "unknown entry '" + key + "' is ignored");
   } else {
     out->roots_.resize(1);
-    parser.Entity(doc, out->roots_[0], "", 0, 0);
+    parser.Entity(doc, out->roots_[0], "", 0);
   }
   if (!errors.empty()) {
     for (auto& e : errors) Log::Error(e);

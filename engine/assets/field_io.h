@@ -13,26 +13,34 @@
 
 namespace km {
 
-// A reference met while reading, set once every entity exists.
+// A reference met while reading, set once every entity exists. It points into the asset
+// being instantiated, which outlives it.
 struct PendingRef {
-  std::string where;       // "entity 'Panel/Ok', component Button, field 'target'"
-  std::string path;        // "Panel/Buttons/Ok" or "Panel/Buttons/Ok:Button#1"
-  bool wantsComponent;     // a component reference (else an entity)
-  std::string typeName;    // the field's component type, for messages
+  const std::string* entityPath;  // of the component holding the field
+  const std::string* type;        // that component's type
+  const char* field;
+  int item;                       // the list item, or -1
+  const std::string* path;        // "Panel/Buttons/Ok" or "Panel/Buttons/Ok:Button#1"
+  const std::type_info* want;     // the field's component type; null for an entity
   std::function<bool(Entity*)> setEntity;
-  std::function<bool(Component*)> setComponent;
+  std::function<bool(size_t, Component*)> setComponent;  // called with `item`
+  // "entity 'Panel/Ok', component Button, field 'target'", for messages.
+  std::string Where() const;
 };
 
 struct ReadContext {
   std::string asset;                 // how messages name the file
   std::vector<std::string> errors;   // each a complete message
   std::vector<PendingRef> refs;
+  std::vector<const char*> seen;     // scratch of the current reader
 };
 
 class FieldReader final : public FieldVisitor {
  public:
-  // `where` names the component in messages ("entity 'Panel', component Button").
-  FieldReader(const nlohmann::json& fields, std::string where, ReadContext& ctx);
+  // `entityPath` and `type` name the component in messages ("entity 'Panel', component
+  // Button"); both must outlive the reader.
+  FieldReader(const nlohmann::json& fields, const std::string& entityPath,
+              const std::string& type, ReadContext& ctx);
   // Warns about the names in the JSON that no field declared.
   void Finish();
 
@@ -78,10 +86,12 @@ class FieldReader final : public FieldVisitor {
   void Error(const char* name, const std::string& what);
   std::string Where(const char* name) const;
 
+  std::string Place() const;
+
   const nlohmann::json& fields_;
-  std::string where_;
+  const std::string& entityPath_;
+  const std::string& type_;
   ReadContext& ctx_;
-  std::vector<std::string> seen_;
 };
 
 class FieldWriter final : public FieldVisitor {

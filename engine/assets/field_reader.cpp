@@ -164,11 +164,19 @@ std::string ComponentTypeName(const std::type_info& type) {
   return type.name();
 }
 
-FieldReader::FieldReader(const json& fields, std::string where, ReadContext& ctx)
-    : fields_(fields), where_(std::move(where)), ctx_(ctx) {}
+FieldReader::FieldReader(const json& fields, const std::string& entityPath,
+                         const std::string& type, ReadContext& ctx)
+    : fields_(fields), entityPath_(entityPath), type_(type), ctx_(ctx) {
+  ctx_.seen.clear();
+}
+
+// Messages are put together only when needed: a good file builds no text.
+std::string FieldReader::Place() const {
+  return "entity '" + entityPath_ + "', component " + type_;
+}
 
 std::string FieldReader::Where(const char* name) const {
-  return where_ + ", field '" + name + "'";
+  return Place() + ", field '" + name + "'";
 }
 
 void FieldReader::Error(const char* name, const std::string& what) {
@@ -176,15 +184,16 @@ void FieldReader::Error(const char* name, const std::string& what) {
 }
 
 const json* FieldReader::Take(const char* name) {
-  seen_.emplace_back(name);
+  if (fields_.empty()) return nullptr;
+  ctx_.seen.push_back(name);  // field names are literals of VisitFields
   auto it = fields_.find(name);
   return it == fields_.end() ? nullptr : &*it;
 }
 
 void FieldReader::Finish() {
   for (auto& [key, value] : fields_.items())
-    if (std::find(seen_.begin(), seen_.end(), key) == seen_.end())
-      Log::Warning(ctx_.asset + ": " + where_ + ": unknown field '" + key + "' is ignored");
+    if (std::none_of(ctx_.seen.begin(), ctx_.seen.end(), [&](const char* n) { return key == n; }))
+      Log::Warning(ctx_.asset + ": " + Place() + ": unknown field '" + key + "' is ignored");
 }
 
 template <class T>
@@ -242,7 +251,8 @@ void FieldReader::Field(const char* name, Ref<Entity>& v) {
     return;
   }
   if (!j->is_string()) return Error(name, Expected("an entity path text or null", *j));
-  ctx_.refs.push_back({Where(name), j->get<std::string>(), false, "", [&v](Entity* e) {
+  ctx_.refs.push_back({&entityPath_, &type_, name, -1, &j->get_ref<const std::string&>(), nullptr,
+                       [&v](Entity* e) {
                          v = Ref<Entity>(e);
                          return true;
                        },
@@ -259,8 +269,8 @@ void FieldReader::Field(const char* name, std::vector<Ref<Entity>>& v) {
   v.assign(j->size(), Ref<Entity>());
   for (size_t i = 0; i < j->size(); ++i) {
     if ((*j)[i].is_null()) continue;
-    ctx_.refs.push_back({fmt::format("{}, item {}", Where(name), i), (*j)[i].get<std::string>(),
-                         false, "",
+    ctx_.refs.push_back({&entityPath_, &type_, name, int(i), &(*j)[i].get_ref<const std::string&>(),
+                         nullptr,
                          [&v, i](Entity* e) {
                            v[i] = Ref<Entity>(e);
                            return true;
@@ -279,8 +289,8 @@ void FieldReader::ComponentRef(const char* name, const std::type_info& type,
     return;
   }
   if (!j->is_string()) return Error(name, Expected("a component path text or null", *j));
-  ctx_.refs.push_back({Where(name), j->get<std::string>(), true, ComponentTypeName(type), nullptr,
-                       std::move(set)});
+  ctx_.refs.push_back({&entityPath_, &type_, name, -1, &j->get_ref<const std::string&>(), &type,
+                       nullptr, [set = std::move(set)](size_t, Component* c) { return set(c); }});
 }
 
 void FieldReader::ComponentRefList(const char* name, const std::type_info& type,
@@ -294,13 +304,17 @@ void FieldReader::ComponentRefList(const char* name, const std::type_info& type,
     if (!(*j)[i].is_string() && !(*j)[i].is_null())
       return Error(name, fmt::format("item {}: {}", i, Expected("a component path text or null", (*j)[i])));
   resize(j->size());
-  std::string typeName = ComponentTypeName(type);
   for (size_t i = 0; i < j->size(); ++i) {
     if ((*j)[i].is_null()) continue;
-    ctx_.refs.push_back({fmt::format("{}, item {}", Where(name), i), (*j)[i].get<std::string>(),
-                         true, typeName, nullptr,
-                         [set, i](Component* c) { return set(i, c); }});
+    ctx_.refs.push_back({&entityPath_, &type_, name, int(i), &(*j)[i].get_ref<const std::string&>(),
+                         &type, nullptr, set});
   }
+}
+
+std::string PendingRef::Where() const {
+  std::string w = "entity '" + *entityPath + "', component " + *type + ", field '" + field + "'";
+  if (item >= 0) w += fmt::format(", item {}", item);
+  return w;
 }
 
 // ---------------------------------------------------------------- resolving
@@ -321,11 +335,11 @@ Entity* FindByPath(const std::vector<Entity*>& roots, const std::string& path) {
 void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
   for (auto& ref : ctx.refs) {
     auto fail = [&](const std::string& what) {
-      ctx.errors.push_back(ctx.asset + ": " + ref.where + ": " + what);
+      ctx.errors.push_back(ctx.asset + ": " + ref.Where() + ": " + what);
     };
     RefPath p;
-    if (!SplitRef(ref.path, p)) {
-      fail("'" + ref.path + "' is not a reference (\"Path/To/Entity\" or \"Path/To/Entity:Type\")");
+    if (!SplitRef(*ref.path, p)) {
+      fail("'" + *ref.path + "' is not a reference (\"Path/To/Entity\" or \"Path/To/Entity:Type\")");
       continue;
     }
     Entity* target = FindByPath(roots, p.entity);
@@ -333,8 +347,8 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
       fail("no entity '" + p.entity + "' in this file");
       continue;
     }
-    if (!ref.wantsComponent) {
-      if (!p.type.empty()) fail("'" + ref.path + "' names a component; this field holds an entity");
+    if (!ref.want) {
+      if (!p.type.empty()) fail("'" + *ref.path + "' names a component; this field holds an entity");
       else ref.setEntity(target);
       continue;
     }
@@ -349,17 +363,17 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
       if (!found)
         fail(fmt::format("entity '{}' has no component {}{}", p.entity, p.type,
                          p.index ? fmt::format(" #{}", p.index) : ""));
-      else if (!ref.setComponent(found))
-        fail("component " + p.type + " of '" + p.entity + "' is not a " + ref.typeName);
+      else if (!ref.setComponent(size_t(ref.item), found))
+        fail("component " + p.type + " of '" + p.entity + "' is not a " + ComponentTypeName(*ref.want));
       continue;
     }
     bool set = false;
     for (auto& c : target->Components())
-      if (ref.setComponent(c.get())) {
+      if (ref.setComponent(size_t(ref.item), c.get())) {
         set = true;
         break;
       }
-    if (!set) fail("entity '" + p.entity + "' has no component of type " + ref.typeName);
+    if (!set) fail("entity '" + p.entity + "' has no component of type " + ComponentTypeName(*ref.want));
   }
   ctx.refs.clear();
 }

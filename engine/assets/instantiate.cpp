@@ -40,7 +40,7 @@ Entity* Build(const EntityAsset& node, Entity* parent, bool worldPose, Engine& e
     std::shared_ptr<Component> c = ca.kind->make();
     Component* raw = e->Attach(std::move(c), false);  // hooks wait for Awaken
     if (!ca.enabled) raw->SetEnabled(false);
-    FieldReader reader(ca.fields, "entity '" + node.path + "', component " + ca.type, ctx);
+    FieldReader reader(ca.fields, node.path, ca.type, ctx);
     raw->VisitFields(reader);
     reader.Finish();
   }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/assets/entity_asset.h"
+#include "engine/assets/field_io.h"
 #include "tests/engine/assets/asset_fixture.h"
 #include "tests/engine/assets/test_components.h"
 
@@ -186,6 +187,35 @@ TEST_F(AssetTest, ColoursCurvesAndRotationsHaveEveryDocumentedSpelling) {
     Entity* e = Resources::Instantiate(*asset);
     ASSERT_NE(e, nullptr);
     c.check(*e->GetComponent<AssetTestKinds>());
+  }
+}
+
+}  // namespace
+}  // namespace km::test
+
+namespace km::test {
+namespace {
+
+// Whatever the modules register: the values a component starts with are written in a form
+// the reader takes back unchanged.
+TEST(AssetRegistry, EveryRegisteredComponentReadsBackWhatItWrites) {
+  auto noPath = [](const Entity*) { return std::string(); };
+  for (const auto& [name, type] : ComponentRegistry::All()) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<Component> original = type.make();
+    FieldWriter first(noPath, name);
+    original->VisitFields(first);
+
+    std::shared_ptr<Component> copy = type.make();
+    ReadContext ctx;
+    ctx.asset = "registry check";
+    const std::string path = "E";
+    FieldReader reader(first.Result(), path, name, ctx);
+    copy->VisitFields(reader);
+    EXPECT_TRUE(ctx.errors.empty()) << ctx.errors.front();
+    FieldWriter second(noPath, name);
+    copy->VisitFields(second);
+    EXPECT_EQ(second.Result().dump(), first.Result().dump());
   }
 }
 

@@ -1,0 +1,165 @@
+#include "engine/host/desktop_sdk.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/host/picture.h"
+
+namespace km::host {
+
+namespace {
+std::string Clip(const std::string& s) {
+  constexpr size_t kMax = 120;
+  return s.size() <= kMax ? s : s.substr(0, kMax) + fmt::format("... ({} bytes)", s.size());
+}
+
+bool IsVideo(const std::string& m) { return m == "ADShowVideo" || m == "TestADShowVideo"; }
+
+bool IsPlacement(const std::string& m) {
+  static const char* kNames[] = {"ADShowNative",     "TestADShowNative", "ADInterstitial",
+                                 "TestADInterstitial", "ADShowNativeNt", "showIconNavtive",
+                                 "showBanner",       "hideBanner",       "ADHideNative"};
+  return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
+}
+
+bool IsAudio(const std::string& m) {
+  static const char* kNames[] = {"PlayMusic", "PlaySound",  "OpenMusic",  "OpenSound",
+                                 "StopMusic", "StopSound",  "PauseMusic", "PauseSound"};
+  return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
+}
+}  // namespace
+
+const char* ToString(VideoPolicy p) {
+  switch (p) {
+    case VideoPolicy::Succeed: return "succeed";
+    case VideoPolicy::Fail: return "fail";
+    case VideoPolicy::Hold: return "hold";
+  }
+  return "?";
+}
+
+std::optional<VideoPolicy> ParseVideoPolicy(const std::string& text) {
+  if (text == "succeed") return VideoPolicy::Succeed;
+  if (text == "fail") return VideoPolicy::Fail;
+  if (text == "hold") return VideoPolicy::Hold;
+  return std::nullopt;
+}
+
+std::string DefaultChannelJson() {
+  return R"({"channelName":"test","mail":"support@kestrel-moto.example","moreGames":true,)"
+         R"("ysclBtn":true,"showMail":true,"showAdIcon":true,"showExit":true,)"
+         R"("showLogout":true,"platform":"Pc","showSideCard":true,"safeSize":0,)"
+         R"("entrance":"true_true","SCIauthor":"Kestrel Moto","SCInumber":"DESKTOP-0000",)"
+         R"("AGE":8})";
+}
+
+DesktopSdk::DesktopSdk(DesktopSdkSettings settings) : settings_(std::move(settings)) {}
+
+std::shared_ptr<DesktopSdk> DesktopSdk::Install(Engine& engine, DesktopSdkSettings settings) {
+  auto sdk = std::make_shared<DesktopSdk>(std::move(settings));
+  sdk->engine_ = &engine;
+  HostBridge::Of(engine).SetBackend(sdk);
+  return sdk;
+}
+
+DesktopSdk* DesktopSdk::Of(Engine& engine) {
+  auto* bridge = engine.GetService<HostBridge>();
+  return bridge ? dynamic_cast<DesktopSdk*>(bridge->Backend()) : nullptr;
+}
+
+void DesktopSdk::Answer(std::string method, std::string text) {
+  pending_.push_back({now_ + settings_.answerDelay, std::move(method), std::move(text)});
+}
+
+void DesktopSdk::AnswerVideo(const std::string& reason, bool success) {
+  if (success) Answer("callMsg", "rewarded:" + (reason.empty() ? std::string("video") : reason));
+  else Answer("callFail", "the video was not watched to the end");
+}
+
+std::string DesktopSdk::PictureAnswer(const std::string& index) {
+  if (settings_.pictureFile.empty()) return index + "_Nexa_";
+  std::ifstream in(settings_.pictureFile, std::ios::binary);
+  if (!in) {
+    Log::Error("desktop SDK: cannot read the picture '" + settings_.pictureFile + "'");
+    return index + "_Nexa_";
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return index + "_Nexa_" + EncodeBase64(ss.str());
+}
+
+void DesktopSdk::Call(const std::string& method, const std::string& text) {
+  if (IsVideo(method)) {
+    switch (settings_.videoPolicy) {
+      case VideoPolicy::Succeed: AnswerVideo(text, true); break;
+      case VideoPolicy::Fail: AnswerVideo(text, false); break;
+      case VideoPolicy::Hold:
+        held_.push_back({method, text});
+        Log::Info(fmt::format("desktop SDK: video '{}' waits for watch or skip", Clip(text)));
+        break;
+    }
+  } else if (method == "onChannelInfo") {
+    Answer("callChannel",
+           settings_.channelJson.empty() ? DefaultChannelJson() : settings_.channelJson);
+  } else if (method == "CustomizeImg") {
+    Answer("callImgArr", PictureAnswer(text));
+  } else if (method == "onHasShortcutInstalled") {
+    Answer("callBool", settings_.shortcutInstalled ? "true" : "false");
+  } else if (method == "onInstallShortcut") {
+    settings_.shortcutInstalled = true;
+    Log::Info("desktop SDK: shortcut installed");
+    Answer("callBool", "true");
+  } else if (method == "YinSiZhengCeVal") {
+    Answer("callYSVal", settings_.policyText);
+  } else if (method == "onReqOperate") {
+    if (settings_.operateProbability > 0 && random_.Value() < settings_.operateProbability) {
+      Log::Info(fmt::format("desktop SDK: operate event '{}' at {}", settings_.operateEvent,
+                            Clip(text)));
+      Answer("callAcceptOperate", settings_.operateEvent);
+    }
+  } else if (method == "ADShowQuit") {
+    Log::Info("desktop SDK: quit");
+    if (engine_) engine_->RequestQuit(0);
+  } else if (method == "ADShowAlert" || method == "ADShowTost") {
+    Log::Info("desktop SDK: alert: " + Clip(text));
+    toasts_.push_back({text, now_ + settings_.toastSeconds});
+  } else if (method == "onVibrateShort" || method == "onVibrateLong") {
+    double s = method == "onVibrateLong" ? settings_.shakeSeconds * 2 : settings_.shakeSeconds;
+    shakeUntil_ = std::max(shakeUntil_, now_ + s);
+    Log::Info("desktop SDK: vibrate (" + method + ")");
+  } else if (IsPlacement(method)) {
+    Log::Info(fmt::format("desktop SDK: ad placement {} {}", method, Clip(text)));
+  } else if (IsAudio(method)) {
+    Log::Info(fmt::format("desktop SDK: audio {} {}", method, Clip(text)));
+  } else {
+    // onReady, onEnterGame, YinSiZhengCe, onLogout, the native-ad reports ...: noted only.
+    Log::Info(fmt::format("desktop SDK: {} {}", method, Clip(text)));
+  }
+}
+
+bool DesktopSdk::AnswerHeldVideo(bool watched) {
+  if (held_.empty()) return false;
+  HeldVideo v = held_.front();
+  held_.erase(held_.begin());
+  Log::Info(fmt::format("desktop SDK: video '{}' {}", Clip(v.reason), watched ? "watched" : "skipped"));
+  AnswerVideo(v.reason, watched);
+  return true;
+}
+
+void DesktopSdk::Update(Engine& engine) {
+  now_ = engine.time().unscaledTime;
+  std::erase_if(toasts_, [&](const Toast& t) { return t.until <= now_; });
+  // Answers in the order they were made; those due go out this frame.
+  std::vector<Pending> due;
+  std::vector<Pending> later;
+  for (auto& p : pending_) (p.due <= now_ + 1e-9 ? due : later).push_back(std::move(p));
+  pending_ = std::move(later);
+  auto& bridge = HostBridge::Of(engine);
+  for (auto& p : due) bridge.Deliver(settings_.receiver, std::move(p.method), std::move(p.text));
+}
+
+}  // namespace km::host

@@ -1,0 +1,71 @@
+// Scenario commands of the native side: the SDK stand-in's policy and answers, messages
+// from the native side, and expectations on the commands the game sent.
+#include <fmt/format.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/scenario.h"
+#include "engine/host/activity.h"
+#include "engine/host/desktop_sdk.h"
+
+namespace km::host {
+namespace {
+
+DesktopSdk& Sdk(ScenarioContext& ctx) {
+  DesktopSdk* sdk = DesktopSdk::Of(ctx.engine());
+  if (!sdk) ScenarioContext::Fail("no desktop SDK stand-in is installed");
+  return *sdk;
+}
+
+ScenarioRegistrar policy{
+    "sdk-policy", "sdk-policy succeed|fail|hold (how rewarded videos end)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 1, 1, "sdk-policy succeed|fail|hold");
+      auto p = ParseVideoPolicy(a[0]);
+      if (!p) ScenarioContext::Fail("policy must be succeed, fail or hold, got '" + a[0] + "'");
+      Sdk(ctx).SetVideoPolicy(*p);
+    }};
+
+ScenarioRegistrar answer{
+    "sdk-answer", "sdk-answer watch|skip (answers the oldest held video)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 1, 1, "sdk-answer watch|skip");
+      if (a[0] != "watch" && a[0] != "skip")
+        ScenarioContext::Fail("answer must be watch or skip, got '" + a[0] + "'");
+      if (!Sdk(ctx).AnswerHeldVideo(a[0] == "watch"))
+        ScenarioContext::Fail("no rewarded video is waiting for an answer");
+    }};
+
+ScenarioRegistrar operate{
+    "sdk-operate", "sdk-operate PROBABILITY [EVENT] (operate events for onReqOperate)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 1, 2, "sdk-operate PROBABILITY [EVENT]");
+      double p = ScenarioContext::Number(a[0], "PROBABILITY");
+      if (p < 0 || p > 1) ScenarioContext::Fail("PROBABILITY must be within 0 and 1");
+      auto& s = Sdk(ctx).settings();
+      s.operateProbability = p;
+      if (a.size() == 2) s.operateEvent = a[1];
+    }};
+
+ScenarioRegistrar deliver{
+    "deliver", "deliver ENTITY METHOD [TEXT] (a native message, handed out next frame)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 2, 3, "deliver ENTITY METHOD [TEXT]");
+      HostBridge::Of(ctx.engine()).Deliver(a[0], a[1], a.size() == 3 ? a[2] : "");
+    }};
+
+ScenarioRegistrar expectCommand{
+    "expect-command", "expect-command NAME [PARAMETER] (a command the game sent)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 1, 2, "expect-command NAME [PARAMETER]");
+      const auto& sent = HostBridge::Of(ctx.engine()).Sent();
+      for (auto& c : sent)
+        if (c.method == a[0] && (a.size() == 1 || c.text == a[1])) return;
+      std::string last = sent.empty() ? "none sent"
+                                      : fmt::format("last: {} '{}'", sent.back().method,
+                                                    sent.back().text);
+      ScenarioContext::Fail(fmt::format("expected the command {}{}, {}", a[0],
+                                        a.size() == 2 ? " '" + a[1] + "'" : "", last));
+    }};
+
+}  // namespace
+}  // namespace km::host

@@ -1,0 +1,67 @@
+#pragma once
+// The physics world of an engine: one Bullet world per loaded scene (rebuilt on every scene
+// load; bodies of entities kept across scenes move into the new world), stepped once per
+// engine physics step, after which collision and trigger callbacks reach the components.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace km {
+
+class Collider;
+class RigidBody;
+class WheelCollider;
+
+class PhysicsWorld : public Service {
+ public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld() override;
+  // The engine's world, made (and hooked into the frame) on first use.
+  static PhysicsWorld& Of(Engine& engine);
+
+  // One step of `dt` seconds: wheels, Bullet, entity poses, callbacks.
+  void Step(float dt);
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                    int layerMask, TriggerQuery triggers);
+  Vec3 Gravity() const { return gravity_; }
+  void SetGravity(Vec3 g);
+  // Steps since the world was made (or last rebuilt).
+  long long StepCount() const { return steps_; }
+  // Drops every contact and overlap and makes a fresh Bullet world with the live objects.
+  void Rebuild();
+  btDiscreteDynamicsWorld* Bullet();
+
+  // Used by the components.
+  void Add(Collider* c);
+  void Remove(Collider* c);
+  void Add(RigidBody* b);
+  void Remove(RigidBody* b);
+  void Add(WheelCollider* w);
+  void Remove(WheelCollider* w);
+  void MarkDirty() { dirty_ = true; }
+  void MarkShapeChanged(Collider* c);
+  // Pushes a body's mass, gravity, damping, kinematic and sleep settings to Bullet.
+  void ApplySettings(RigidBody* b);
+  // Moves the centre of mass of a body that is in the world.
+  void ApplyCenterOfMass(RigidBody* b, Vec3 previous);
+  // Applies pending changes of colliders and bodies to Bullet.
+  void Sync();
+
+  struct Impl;
+
+ private:
+  Engine* engine_;
+  std::unique_ptr<Impl> impl_;
+  Vec3 gravity_{0, -9.81f, 0};
+  bool dirty_ = true;
+  friend struct Impl;
+  long long steps_ = 0;
+  Engine::HookId hook_ = 0;
+};
+
+}  // namespace km

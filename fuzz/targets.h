@@ -1,0 +1,62 @@
+#pragma once
+// One input of each SDK message parser, shared by the fuzz programs and the corpus test
+// that replays every stored input in the ordinary test run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/bridge/ad_records.h"
+#include "game/bridge/channel.h"
+#include "game/bridge/picture_message.h"
+
+namespace km::fuzz {
+
+inline std::string_view AsText(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// "callChannel": with the operate-event handler present, and without it.
+inline void ChannelMessage(const uint8_t* data, size_t size) {
+  std::string_view text = AsText(data, size);
+  game::ChannelFields fields;
+  std::vector<bool> entrance;
+  game::ReadChannelConfig(text, fields, &entrance);
+  game::ChannelFields again;
+  game::ReadChannelConfig(text, again, nullptr);
+  (void)game::ChannelObj::From(fields, entrance);
+}
+
+// "callImgArr": the split, then the picture.
+inline void PictureMessage(const uint8_t* data, size_t size) {
+  std::string error;
+  auto msg = game::SplitPictureMessage(AsText(data, size), &error);
+  if (!msg || msg->picture.empty()) return;
+  auto pic = game::PictureFromBase64(msg->picture, &error);
+  if (pic && pic->rgba.size() != size_t(pic->width) * pic->height * 4) __builtin_trap();
+}
+
+inline void RpkAdInfoMessage(const uint8_t* data, size_t size) {
+  std::string error;
+  (void)game::ParseRpkADInfo(AsText(data, size), &error);
+}
+
+inline void NativeDataMessage(const uint8_t* data, size_t size) {
+  std::string error;
+  (void)game::ParseNativeAdData(AsText(data, size), &error);
+}
+
+struct Target {
+  const char* name;  // the folder under fuzz/corpus and fuzz/crashes
+  void (*run)(const uint8_t*, size_t);
+};
+
+inline constexpr Target kTargets[] = {
+    {"callChannel", ChannelMessage},
+    {"callImgArr", PictureMessage},
+    {"callRpkAdInfo", RpkAdInfoMessage},
+    {"callNaviteData", NativeDataMessage},
+};
+
+}  // namespace km::fuzz

@@ -1,0 +1,37 @@
+#include "game/bridge/picture_message.h"
+
+#include <charconv>
+
+namespace km::game {
+
+std::optional<PictureMessage> SplitPictureMessage(std::string_view text, std::string* error) {
+  static constexpr std::string_view kSeparator = "_Nexa_";
+  size_t at = text.find(kSeparator);
+  if (at == std::string_view::npos) {
+    if (error) *error = "no '_Nexa_' separator";
+    return std::nullopt;
+  }
+  std::string_view index = text.substr(0, at);
+  int v = 0;
+  auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), v);
+  if (index.empty() || index.size() > 9 || ec != std::errc() ||
+      end != index.data() + index.size() || v < 1) {
+    if (error) *error = "the index is no number from 1";
+    return std::nullopt;
+  }
+  return PictureMessage{v, text.substr(at + kSeparator.size())};
+}
+
+Sprite PictureFromBase64(std::string_view base64, std::string* error) {
+  std::string bytes;
+  if (!host::DecodeBase64(base64, bytes)) {
+    if (error) *error = "the picture is no valid base64";
+    return nullptr;
+  }
+  auto pic = host::DecodePicture(bytes, error);
+  if (!pic) return nullptr;
+  pic->pivot = {0.5f, 0.5f};
+  return pic;
+}
+
+}  // namespace km::game

@@ -1,0 +1,21 @@
+#include "game/ui/language_image_component.h"
+
+#include "engine/core/entity.h"
+
+namespace km::game {
+
+void LanguageImageComponent::VisitFields(FieldVisitor& v) {
+  v.Field("mImage", mImage);
+  v.Field("ChineseSprite", ChineseSprite);
+  v.Field("EnglishSprite", EnglishSprite);
+}
+
+void LanguageImageComponent::ChangLanguage(Language language) {
+  if (!mImage) mImage = entity().GetComponent<Image>();
+  if (Image* img = mImage.Get())
+    img->SetSprite(language == Language::Chinese ? ChineseSprite : EnglishSprite);
+}
+
+KM_REGISTER_COMPONENT(LanguageImageComponent);
+
+}  // namespace km::game

@@ -1,0 +1,22 @@
+#pragma once
+// The safe-area inset of the publisher's channel: panels and AdaptScreen ask the bridge for
+// the channel record and inset their form by its `safeSize` (canvas units).
+#include <functional>
+
+#include "engine/ui/ui_rect.h"
+
+namespace km::game {
+
+using SafeSizeCallback = std::function<void(int safeSize)>;
+// Asks for the channel record; `cb` runs when it arrives (maybe never). The owner of the
+// callback checks that it still lives.
+void RequestSafeSize(SafeSizeCallback cb);
+// Replaces where the record comes from (tests; the default asks the bridge).
+using SafeSizeSource = std::function<void(SafeSizeCallback)>;
+void SetSafeSizeSource(SafeSizeSource source);
+
+// Landscape: narrowed by `safeSize` on the left and on the right (width = safeSize).
+// Portrait: the upper edge moves by `safeSize`, the lower one stays (hight = safeSize).
+void ApplySafeInset(UiRect& form, bool portrait, int safeSize, int& width, int& hight);
+
+}  // namespace km::game

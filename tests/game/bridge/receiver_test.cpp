@@ -1,0 +1,402 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/host/picture.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "game/bridge/screen_adaptation.h"
+#include "tests/game/bridge/bridge_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+class Receiver : public BridgeTest {
+ protected:
+  // Parks one channel callback and keeps what it is served.
+  void AskChannel() {
+    ClientIdeSystem::Control("onChannelInfo",
+                             ChannelCallback([this](const ChannelObj& c) { served.push_back(c); }));
+  }
+  std::vector<ChannelObj> served;
+};
+
+TEST_F(Receiver, WakingOnceResetsTheConfigurationAndSaysReady) {
+  EXPECT_EQ(ClientIdeMessage::Instance(), receiver);
+  EXPECT_TRUE(log.Contains("赋值自身instance"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "没有添加隐私政策UI!"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Templates/NexaOperate"));
+  EXPECT_EQ(receiver->entity().GetScene(), &engine.KeptScene());
+  EXPECT_TRUE(log.Contains("Cell: onReady , parame:  "));
+
+  // A second receiver destroys itself and leaves the first in charge.
+  Entity* other = engine.CreateEntity("Another");
+  other->AddComponent<ClientIdeMessage>();
+  EXPECT_TRUE(log.Contains("销毁自身"));
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(engine.Find("Another", true), nullptr);
+  EXPECT_EQ(ClientIdeMessage::Instance(), receiver);
+}
+
+TEST_F(Receiver, WakingKeepsTheSceneValuesOfExitAndHealthAdvice) {
+  Engine local;
+  LogCapture quiet;
+  auto c = std::make_shared<ClientIdeMessage>();
+  // Values from the scene, set before waking (as loading does).
+  c->showExit = true, c->AGE = 12, c->SCIauthor = "author", c->showMail = true;
+  c->initChannel = Channel::vivo, c->safeSize = 40;
+  Entity* e = local.CreateEntity("R2");
+  e->Attach(c, false);
+  // The fixture's receiver belongs to another engine; this one wakes on its own.
+  local.Awaken(e);
+  EXPECT_TRUE(c->showExit);
+  EXPECT_EQ(c->AGE, 12);
+  EXPECT_EQ(c->SCIauthor, "author");
+  EXPECT_FALSE(c->showMail);
+  EXPECT_EQ(c->initChannel, Channel::Null);
+  EXPECT_EQ(c->safeSize, 0);
+}
+
+TEST_F(Receiver, AnEmptyConfigurationServesTheStoredOne) {
+  receiver->showExit = true;  // as set in the scene
+  AskChannel();
+  Send("callChannel", "");
+  ASSERT_EQ(served.size(), 1u);
+  const ChannelObj& c = served[0];
+  EXPECT_TRUE(log.Contains("使用默认参数"));
+  EXPECT_EQ(c.initChannel(), Channel::Null);
+  EXPECT_EQ(c.platform(), Platform::Null);
+  EXPECT_TRUE(c.showExit());
+  EXPECT_FALSE(c.moreGames() || c.ysclBtn() || c.showMail() || c.showAdIcon() || c.showLogout() ||
+               c.showSideCard());
+  EXPECT_EQ(c.safeSize(), 0);
+}
+
+TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
+  receiver->platform = Platform::Pc;
+  receiver->moreGames = true;
+  AskChannel();
+  Send("callChannel", R"({"channelName":"oppo","showExit":true})");
+  ASSERT_EQ(served.size(), 1u);
+  EXPECT_EQ(served[0].initChannel(), Channel::oppo);
+  EXPECT_EQ(int(served[0].initChannel()), 7);
+  EXPECT_TRUE(served[0].showExit());
+  EXPECT_FALSE(served[0].moreGames());
+  EXPECT_EQ(served[0].platform(), Platform::Null);
+  EXPECT_TRUE(served[0].entranceArr().empty());
+
+  AskChannel();
+  Send("callChannel",
+       R"({"channelName":"26","mail":"m@x","moreGames":true,"ysclBtn":true,"showMail":true,)"
+       R"("showAdIcon":true,"showExit":false,"showLogout":true,"platform":"Pc","showSideCard":true,)"
+       R"("safeSize":64,"entrance":"True_ false ","SCIauthor":"a","SCInumber":"n","AGE":16})");
+  ASSERT_EQ(served.size(), 2u);
+  const ChannelObj& c = served[1];
+  EXPECT_EQ(c.initChannel(), Channel::other);
+  EXPECT_EQ(c.mail(), "m@x");
+  EXPECT_TRUE(c.moreGames() && c.ysclBtn() && c.showMail() && c.showAdIcon() && c.showLogout() &&
+              c.showSideCard());
+  EXPECT_FALSE(c.showExit());
+  EXPECT_EQ(c.platform(), Platform::Pc);
+  EXPECT_EQ(c.safeSize(), 64);
+  EXPECT_EQ(c.entranceArr(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(c.SCIauthor(), "a");
+  EXPECT_EQ(c.SCInumber(), "n");
+  EXPECT_EQ(c.AGE(), 16);
+}
+
+// A bad value stops the reading at its key: the keys before it keep their new values, the
+// later fields their old ones, and nobody is served.
+TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
+  struct Case {
+    const char* json;
+    const char* error;
+    Channel channel;   // read before the bad key
+    bool moreGames;    // the old value true survives when the bad key comes first
+    const char* SCInumber = "old";  // read before "AGE": reset when missing
+  } cases[] = {
+      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean", Channel::vivo,
+       true},
+      {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})", "'safeSize' must be an integer",
+       Channel::vivo, false},
+      {R"({"channelName":"Oppo"})", "no Channel member", Channel::huawei, true},
+      {R"({"channelName":"27"})", "no Channel member", Channel::huawei, true},
+      {R"({"channelName":"xiaomi","platform":"Linux"})", "no Platform member", Channel::xiaomi,
+       false},
+      {R"({"channelName":"vivo","mail":7})", "'mail' must be a string", Channel::vivo, true},
+      {R"({"AGE":"8"})", "'AGE' must be an integer", Channel::Null, false, ""},
+      {R"([1,2])", "not a JSON object", Channel::huawei, true},
+      {"{\"channelName\":\"vivo\",", "not a JSON object", Channel::huawei, true},
+      {"{\"mail\":\"\xff\xfe\"}", "not a JSON object", Channel::huawei, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    receiver->initChannel = Channel::huawei;
+    receiver->moreGames = true;
+    receiver->SCInumber = "old";
+    served.clear();
+    log.Clear();
+    AskChannel();
+    Send("callChannel", c.json);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+    EXPECT_TRUE(served.empty());
+    EXPECT_EQ(receiver->initChannel, c.channel);
+    EXPECT_EQ(receiver->moreGames, c.moreGames);
+    EXPECT_EQ(receiver->SCInumber, c.SCInumber);
+    receiver->ActionCh.clear();
+  }
+}
+
+TEST_F(Receiver, EntranceWordsAreBooleansOrLoggedFalse) {
+  struct Case {
+    const char* text;
+    std::vector<bool> list;
+    int errors;
+  } cases[] = {
+      {"true_false_yes", {true, false, false}, 1},
+      {"", {}, 0},
+      {" TRUE _False", {true, false}, 0},
+      {"_", {false, false}, 2},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    log.Clear();
+    EXPECT_EQ(ParseEntrance(c.text), c.list);
+    EXPECT_EQ(log.Count("转换为布尔值"), c.errors);
+  }
+  EXPECT_TRUE(log.Contains("无法将字符串 '' 转换为布尔值"));
+  log.Clear();
+  ParseEntrance("true_false_yes");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法将字符串 'yes' 转换为布尔值"));
+  // Through the message, the handler keeps the list.
+  Send("callChannel", R"({"entrance":"true_false_yes"})");
+  EXPECT_EQ(operate->entranceArr, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(Receiver, WithoutTheOperateHandlerTheConfigurationStopsAfterSafeSize) {
+  DestroyImmediate(&operate->entity());
+  receiver->AGE = 3;
+  AskChannel();
+  Send("callChannel", R"({"channelName":"vivo","safeSize":20,"AGE":18})");
+  EXPECT_EQ(receiver->initChannel, Channel::vivo);
+  EXPECT_EQ(receiver->safeSize, 20);
+  EXPECT_EQ(receiver->AGE, 3);
+  Send("callChannel", "");
+  EXPECT_TRUE(served.empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no operate-event handler"));
+}
+
+TEST_F(Receiver, VideoAnswers) {
+  std::vector<bool> answers;
+  auto ask = [&] {
+    ClientIdeSystem::Control("ADShowVideo", "Coins", true,
+                             BoolCallback([&](bool ok) { answers.push_back(ok); }));
+  };
+  ask();
+  Send("callMsg", "");
+  EXPECT_TRUE(answers.empty()) << "an empty success text changes nothing";
+  EXPECT_TRUE(log.Contains("接收成功"));
+  Send("callFail", "no fill");
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_TRUE(log.Contains("err：no fill"));
+  ask();
+  Send("callMsg", "ok");
+  Send("callMsg", "ok");
+  Send("callFail", "late");
+  EXPECT_EQ(answers, (std::vector<bool>{false, true})) << "each callback is called once";
+}
+
+std::string PngBytes(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+  SDL_RWops* rw = SDL_RWFromFP(tmpfile(), SDL_TRUE);
+  IMG_SavePNG_RW(s, rw, 0);
+  std::string out(size_t(SDL_RWtell(rw)), '\0');
+  SDL_RWseek(rw, 0, RW_SEEK_SET);
+  SDL_RWread(rw, out.data(), 1, out.size());
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+TEST_F(Receiver, PictureAnswers) {
+  std::vector<Sprite> got;
+  auto ask = [&](int i) {
+    ClientIdeSystem::Control("CustomizeImg", i, PictureCallback([&](Sprite p) { got.push_back(p); }));
+  };
+  // A default picture by index.
+  ask(2);
+  Send("callImgArr", "2_Nexa_");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], operate->defaultPictures[1]);
+  EXPECT_TRUE(log.Contains("没有自定义图片使用默认参数"));
+
+  // A decoded base64 PNG, pivot at the centre.
+  ask(1);
+  Send("callImgArr", "1_Nexa_" + host::EncodeBase64(PngBytes(7, 4)));
+  ASSERT_EQ(got.size(), 2u);
+  ASSERT_TRUE(got[1]);
+  EXPECT_EQ(got[1]->width, 7);
+  EXPECT_EQ(got[1]->height, 4);
+  EXPECT_EQ(got[1]->rgba[0], 10);
+  EXPECT_FLOAT_EQ(got[1]->pivot.x, 0.5f);
+  EXPECT_FLOAT_EQ(got[1]->pivot.y, 0.5f);
+
+  // Bad pictures: the callback is served with no picture and an error is logged.
+  for (std::string bad : {std::string("!!!not base64"), host::EncodeBase64("plain text")}) {
+    SCOPED_TRACE(bad);
+    got.clear();
+    log.Clear();
+    ask(3);
+    Send("callImgArr", "3_Nexa_" + bad);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "picture answer 3"));
+  }
+
+  // No separator, or an index outside the defaults: abandoned, the callback waits.
+  got.clear();
+  ask(1);
+  for (const char* bad : {"1", "0_Nexa_", "4_Nexa_", "x_Nexa_", "-1_Nexa_", ""}) {
+    SCOPED_TRACE(bad);
+    log.Clear();
+    Send("callImgArr", bad);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "picture answer abandoned"));
+  }
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(receiver->ActionIMG.size(), 1u);
+  Send("callImgArr", "3_Nexa_");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], operate->defaultPictures[2]);
+}
+
+TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
+  std::vector<std::string> texts;
+  ClientIdeSystem::Control("YinSiZhengCeVal", TextCallback([&](const std::string& t) { texts.push_back(t); }));
+  Send("callYSVal", "");
+  EXPECT_EQ(texts, std::vector<std::string>{""}) << "an empty text still reaches the callback";
+  EXPECT_TRUE(log.Contains("没有接收到参数"));
+
+  std::vector<RpkADInfo> infos;
+  ClientIdeSystem::Control("getAdInfo", RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
+  Send("callRpkAdInfo", R"({"bannerInterval":"30"})");
+  EXPECT_TRUE(log.Contains("未获取到参数"));
+  EXPECT_TRUE(infos.empty());
+  Send("callRpkAdInfo", R"({"bannerInterval":30,"RewardId":"r1","AdMask":true})");
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].bannerInterval, 30);
+  EXPECT_EQ(infos[0].RewardId, "r1");
+  EXPECT_TRUE(infos[0].AdMask);
+  EXPECT_EQ(infos[0].NativeId, "");
+
+  std::vector<std::vector<std::string>> paths;
+  ClientIdeSystem::Control("onAbPath", TextListCallback([&](const auto& l) { paths.push_back(l); }));
+  Send("callAbPath", "a,b");
+  EXPECT_TRUE(paths.empty());
+  Send("callAbPath", R"(["a","b"])");
+  EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+
+  Send("callAcceptOperate", "Lucky bag rain");
+  EXPECT_EQ(operate->events, std::vector<std::string>{"Lucky bag rain"});
+}
+
+TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
+  struct Case {
+    const char* method;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"callNaviteData", "not json", "原生加载失败"},
+      {"callNaviteData", R"({"code":200,"adList":[{"adId":"a1","creativeType":7}]})", "请添加广告预制体"},
+      {"hideNavite", "", "请添加广告预制体"},
+      {"callIconNaviteData", "{", "原生ICON加载失败"},
+      {"callIconNaviteData", R"({"code":200})", "请添加广告预制体"},
+      {"hideIconNavite", "", "请添加ICON广告预制体"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    log.Clear();
+    Send(c.method, c.text);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, c.line));
+    EXPECT_EQ(log.Contains("接受到调用命令================>"),
+              std::string(c.method) == "callNaviteData");
+  }
+}
+
+// Outside text of any shape never crashes a message, and oversized text is refused.
+TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
+  const std::string methods[] = {"callMsg", "callFail", "callChannel", "callRpkAdInfo",
+                                 "callImgArr", "callBool", "callYSVal", "callAbPath",
+                                 "callAcceptOperate", "callNaviteData", "callIconNaviteData",
+                                 "IconSetActive", "SetAutoVideoAd", "callSHowPP",
+                                 "AdjustCanvasScalers", "AgentVivoAd", "abMask"};
+  std::string huge(ClientIdeMessage::kMaxMessageBytes + 1, '{');
+  const std::string texts[] = {"", "\xff\xfe\xc3", std::string("1_Nexa_\0\0", 9), "99999999999_5"};
+  for (auto& m : methods) {
+    SCOPED_TRACE(m);
+    for (auto& t : texts) Send(m, t);
+    log.Clear();
+    Send(m, huge);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "bytes refused"));
+  }
+  // The receiver still works afterwards.
+  bool answered = false;
+  ClientIdeSystem::Control("ADShowVideo", "Coins", true, BoolCallback([&](bool) { answered = true; }));
+  Send("callMsg", "ok");
+  EXPECT_TRUE(answered);
+}
+
+// ------------------------------------------------------------------ the screen
+
+TEST(ScreenAdaptation, MatchAndCameraSizeForTheScreen) {
+  struct Case {
+    int w, h, sw, sh;
+    std::optional<float> recorded;
+    float match;
+    std::optional<float> size;
+  } cases[] = {
+      {1920, 1080, 2400, 1080, 5.f, 1, 5.f},                 // wider: keeps the size
+      {1920, 1080, 1440, 1080, 6.f, 0, 6.f * (16.f / 9) / (4.f / 3)},  // narrower: sees more
+      {1920, 1080, 1920, 1080, 5.f, 1, 5.f},                 // same aspect
+      {1920, 1080, 1080, 1920, 5.f, 0, 5.f * (16.f / 9) / (9.f / 16)}, // portrait
+      {1920, 1080, 1440, 1080, std::nullopt, 0, std::nullopt},  // no orthographic camera
+      {1920, 1080, 0, 0, 5.f, 1, 5.f},                       // minimised: unchanged
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh);
+    ScreenAdaptation r = ComputeScreenAdaptation(c.w, c.h, c.sw, c.sh, c.recorded);
+    EXPECT_EQ(r.match, c.match);
+    ASSERT_EQ(r.cameraSize.has_value(), c.size.has_value());
+    if (c.size) {
+      EXPECT_NEAR(*r.cameraSize, *c.size, 1e-4);
+    }
+  }
+  EXPECT_NEAR(*ComputeScreenAdaptation(1920, 1080, 1440, 1080, 1.f).cameraSize, 1.3333f, 1e-4);
+}
+
+TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
+  Entity* cam = engine.CreateEntity("Main Camera");
+  cam->SetTag("MainCamera");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->orthographic = true;
+  camera->orthographicSize = 6;
+  auto* canvas = engine.CreateEntity("Canvas")->AddComponent<Canvas>();
+  canvas->matchWidthOrHeight = 0.5f;
+  ClientIdeMessage::OldorthographicSize = 6;
+  Send("AdjustCanvasScalers", "2400_1080");
+  EXPECT_EQ(canvas->matchWidthOrHeight, 1);
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
+  EXPECT_TRUE(log.Contains("Canvas ReferenceResolution: (1920.0, 1080.0)"));
+  Send("AdjustCanvasScalers", "1440_1080");
+  EXPECT_EQ(canvas->matchWidthOrHeight, 0);
+  EXPECT_NEAR(camera->orthographicSize, 8, 1e-4);
+  log.Clear();
+  Send("AdjustCanvasScalers", "1440x1080");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "is not WIDTH_HEIGHT"));
+  EXPECT_NEAR(camera->orthographicSize, 8, 1e-4);
+}
+
+}  // namespace
+}  // namespace km::game::testing

@@ -1,0 +1,58 @@
+// The rewarded video end to end, through the real program and the desktop SDK stand-in.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ProgramRun {
+  int code = -1;
+  std::string output;
+};
+
+ProgramRun RunProgram(const std::string& args) {
+  char dir[] = "/tmp/km-bridge-flow-XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  std::string cmd = std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
+  ProgramRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return r;
+}
+
+TEST(RewardedVideoFlow, TheScenarioPassesThroughTheStandIn) {
+  ProgramRun r = RunProgram(std::string("--script ") + KM_TEST_DIR + "/flows/rewarded_video.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Cell: TestADShowVideo , parame: Coins"), std::string::npos);
+  EXPECT_NE(r.output.find("bridge: video 'Coins' answered true"), std::string::npos);
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos);
+}
+
+// The same commands can fail a run: an answer expected that never came.
+TEST(RewardedVideoFlow, AnUnansweredVideoFailsTheExpectation) {
+  std::string script = "/tmp/km-bridge-flow-hold.txt";
+  std::ofstream(script) << "sdk-policy hold\nbridge-video Coins\nseconds 1\nexpect-video-answers t\n";
+  ProgramRun r = RunProgram("--script " + script);
+  std::remove(script.c_str());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("expected the answers 't', saw ''"), std::string::npos) << r.output;
+}
+
+TEST(RewardedVideoFlow, AnUnreadableChannelFileStopsTheStart) {
+  ProgramRun r = RunProgram("--frames 1 --channel /nonexistent/channel.json");
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("cannot read the channel file"), std::string::npos);
+}
+
+}  // namespace
