@@ -8,6 +8,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/host/desktop_sdk.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_shaders.h"
@@ -389,7 +390,7 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
 
 void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats& stats) {
   const RenderSettings& rs = RenderSettings::Current();
-  int vx = int(cam.viewportPosition.x * width), vy = int(cam.viewportPosition.y * height);
+  int vx = int(cam.viewportPosition.x * width) + shakeX_, vy = int(cam.viewportPosition.y * height) + shakeY_;
   int vw = std::max(1, int(cam.viewportSize.x * width)), vh = std::max(1, int(cam.viewportSize.y * height));
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -580,6 +581,13 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  // The SDK stand-in's vibration: the 3D view jitters by a few pixels.
+  shakeX_ = shakeY_ = 0;
+  if (auto* sdk = host::DesktopSdk::Of(engine); sdk && sdk->Shaking()) {
+    double t = engine.time().unscaledTime * 60;
+    shakeX_ = int(std::lround(std::sin(t * 1.7) * 6));
+    shakeY_ = int(std::lround(std::cos(t * 2.3) * 4));
+  }
   shadowValid_ = false;
   if (sun_ && sun_->shadows && sun_->IsActiveAndEnabled() && !cams.empty()) {
     Camera* main = Camera::Main();

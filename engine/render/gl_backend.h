@@ -91,6 +91,7 @@ class GlRenderBackend : public RenderBackend {
   std::vector<float> canvasVerts_;
   long long frame_ = 0;
   int width_ = 0, height_ = 0;
+  int shakeX_ = 0, shakeY_ = 0;
 };
 
 }  // namespace km
