@@ -21,7 +21,13 @@ namespace km {
 namespace {
 Vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
-void Upload(GLuint tex, const PixelImage& img, bool mipmaps) {
+// Stored with premultiplied alpha, so filtering never pulls the black of transparent
+// pixels into the edges.
+void Upload(GLuint tex, PixelImage img, bool mipmaps) {
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int k = 0; k < 3; ++k) img.rgba[i + k] = uint8_t((img.rgba[i + k] * a + 127) / 255);
+  }
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -246,16 +252,19 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
   return &(meshes_[m.version] = g);
 }
 
-GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
+GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name, bool mipmaps) {
   uint64_t dynVersion = 0;
   const PixelImage* dyn = nullptr;
   if (auto* r = Engine::Current().GetService<Renderer>()) dyn = r->FindImage(name, &dynVersion);
-  auto it = textures_.find(name);
+  // Mipmaps for pictures on meshes (seen at every distance); none for the canvas, whose
+  // pictures are drawn near their size and squeezed nine-slice cells must not blur.
+  const std::string key = mipmaps ? name + "\n3d" : name;
+  auto it = textures_.find(key);
   if (it != textures_.end() && (!dyn || it->second.version == dynVersion)) {
     it->second.lastUsed = frame_;
     return it->second.id ? &it->second : nullptr;
   }
-  GpuTexture& t = textures_[name];
+  GpuTexture& t = textures_[key];
   t.lastUsed = frame_;
   PixelImage img;
   if (dyn) img = *dyn, t.version = dynVersion;
@@ -265,14 +274,14 @@ GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
   }
   if (img.width <= 0 || img.height <= 0) return nullptr;
   if (!t.id) glGenTextures(1, &t.id);
-  Upload(t.id, img, true);
+  Upload(t.id, img, mipmaps);
   t.width = img.width;
   t.height = img.height;
   return &t;
 }
 
 Vec2 GlRenderBackend::TextureSize(const std::string& name) {
-  GpuTexture* t = Texture(name);
+  GpuTexture* t = Texture(name, false);
   return t ? Vec2{float(t->width), float(t->height)} : Vec2{};
 }
 
@@ -470,7 +479,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         float d = (l->transform().Position() - it.centre).Length();
         if (d < l->range + it.radius) reach[n++] = l;
       }
-    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
+    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
     Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n);
     use(p);
     if (n > 0) {

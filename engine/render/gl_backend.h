@@ -62,7 +62,7 @@ class GlRenderBackend : public RenderBackend {
 
   bool Init(std::string& error);
   GpuMesh* MeshFor(const MeshRenderer& r);
-  GpuTexture* Texture(const std::string& name);
+  GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth);
   void CollectItems(Engine& engine);
   void ShadowPass(const Light& sun, const Camera& view, FrameStats& stats);

@@ -121,6 +121,7 @@ float sunShadow() {
 void main() {
 #if TEXTURE
   vec4 tex = texture(uTexture, vUv);
+  tex.rgb /= max(tex.a, 1e-4);  // stored premultiplied
 #else
   const vec4 tex = vec4(1.0);
 #endif
@@ -232,8 +233,8 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
-  vec4 c = texture(uTexture, vUv) * vColor;
-  fragColor = vec4(c.rgb * c.a, c.a);   // premultiplied
+  // Pictures are stored premultiplied; the tint is not.
+  fragColor = texture(uTexture, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <SDL2/SDL_image.h>
+
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
@@ -287,6 +290,54 @@ TEST_F(RenderOffscreen, UiImagesTextsAndAlphaGroupsFromEngineUi) {
   for (int y = 30; y < 90; ++y)
     for (int x = 10; x < 310; ++x) ink += At(img, x, y).r > 128;
   EXPECT_GT(ink, 300) << "the label's glyphs";
+}
+
+TEST_F(RenderOffscreen, FramePicturesStretchWithTheirCornersKept) {
+  int pw = 0, ph = 0;
+  ASSERT_TRUE(PictureSize("Pictures/frame_panel", pw, ph)) << "the build makes the pictures";
+  PixelCamera();
+  InstallUiDrawing(engine_);
+  Entity* root = engine_.CreateEntity("Canvas");
+  root->AddComponent<Canvas>()->scaleWithScreenSize = false;
+  Entity* e = engine_.CreateEntity("Card", root);
+  auto* r = e->AddComponent<UiRect>();
+  r->anchorMin = r->anchorMax = {0, 0};
+  r->anchoredPosition = {160, 120};
+  r->sizeDelta = {110, 110};  // well under the 256-pixel picture
+  e->AddComponent<Image>()->sprite = {"Pictures/frame_panel"};
+  PixelImage img = Draw();
+  // Along the middle row from the left edge: the blue rim stays as thick as in the picture
+  // (a stretched picture would widen it), then the white fill.
+  int y = 120, x0 = 160 - 55;
+  auto blue = [&](int x) { return At(img, x, y).b > 180 && At(img, x, y).r < 150; };
+  int start = 0;
+  while (start < 8 && !blue(x0 + start)) ++start;  // the picture's soft outer pixel
+  int rim = 0;
+  while (rim < 60 && blue(x0 + start + rim)) ++rim;
+  if (rim == 0)
+    for (int x = x0; x < x0 + 40; ++x)
+      ADD_FAILURE() << x << ": " << At(img, x, y).r << "," << At(img, x, y).g << "," << At(img, x, y).b;
+  // The same count along the picture's own middle row; squeezed to 110 of 256 the rim
+  // would shrink to under half.
+  auto file = Resources::FindFile("Pictures/frame_panel", {".png"});
+  ASSERT_TRUE(file);
+  SDL_Surface* raw = IMG_Load(file->c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(raw);
+  auto picBlue = [&](int x) {
+    const uint8_t* p = static_cast<uint8_t*>(pic->pixels) + (pic->h / 2) * pic->pitch + x * 4;
+    return p[3] > 200 && p[2] > 180 && p[0] < 150;
+  };
+  int picStart = 0, picRim = 0;
+  while (picStart < 8 && !picBlue(picStart)) ++picStart;
+  while (picRim < 60 && picBlue(picStart + picRim)) ++picRim;
+  SDL_FreeSurface(pic);
+  ASSERT_GT(picRim, 6);
+  EXPECT_NEAR(rim, picRim, 2) << "drawn rim " << rim << ", picture rim " << picRim;
+  Rgb fill = At(img, 160, 120);
+  EXPECT_GT(fill.r, 240);
+  EXPECT_GT(fill.g, 240);
 }
 
 }  // namespace
