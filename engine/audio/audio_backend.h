@@ -59,6 +59,7 @@ class SilentAudioBackend : public AudioBackend {
 
   float Gain(VoiceId v) const;
   float ListenerGain() const { return listenerGain_; }
+  size_t VoiceCount() const { return voices_.size(); }
 
  private:
   struct Voice {

@@ -7,7 +7,9 @@
 namespace km {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels),
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels),
       samples_(std::move(samples)) {}
 
 std::shared_ptr<const AudioClip> AudioClip::Decode(const std::string& file, std::string* error) {
@@ -23,8 +25,7 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(const std::string& file, std:
     ~Closer() { sf_close(f); }
   } closer{sf};
   // A decoder can report absurd sizes for a damaged header; an hour of sound is plenty.
-  if (info.channels < 1 || info.channels > 16 || info.samplerate < 1000 ||
-      info.samplerate > 384000)
+  if (info.channels < 1 || info.channels > 16 || info.samplerate < 1000 || info.samplerate > 384000)
     return fail("unsupported channels or sample rate");
   if (info.frames <= 0) return fail("no sound in the file");
   if (info.frames > int64_t(info.samplerate) * 3600) return fail("longer than an hour");

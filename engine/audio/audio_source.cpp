@@ -11,7 +11,9 @@ namespace km {
 KM_REGISTER_COMPONENT(AudioSource);
 
 namespace {
-float Volume01(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }  // NaN reads as 0
+float Volume01(float v) {
+  return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}  // NaN reads as 0
 }  // namespace
 
 void AudioSource::VisitFields(FieldVisitor& v) {
@@ -31,7 +33,8 @@ void AudioSource::OnCreate() {
   MakeVoice();
   if (!clipPath_.Empty()) {
     auto clip = sys.Load(clipPath_.path);
-    if (!clip) Log::Error("AudioSource on '" + entity().Path() + "': no sound at '" + clipPath_.path + "'");
+    if (!clip)
+      Log::Error("AudioSource on '" + entity().Path() + "': no sound at '" + clipPath_.path + "'");
     SetClip(std::move(clip));
   }
 }
@@ -40,7 +43,9 @@ void AudioSource::OnEnable() {
   if (playOnAwake_ && clip_) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 void AudioSource::OnDestroy() {
   if (!registered_) return;
@@ -69,7 +74,9 @@ void AudioSource::DropVoice() {
   backend_ = nullptr;
 }
 
-AudioBackend* AudioSource::Out() { return backend_ && voice_ ? backend_ : nullptr; }
+AudioBackend* AudioSource::Out() {
+  return backend_ && voice_ ? backend_ : nullptr;
+}
 
 void AudioSource::ApplyGain() {
   if (auto* b = Out()) b->SetGain(voice_, mute_ ? 0.0f : volume_);

@@ -32,7 +32,7 @@ class AudioSource : public Component {
   float SpatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float b) { spatialBlend_ = b; }
 
-  void Play();     // from the start
+  void Play();  // from the start
   void Pause();
   void UnPause();  // resumes a paused source
   void Stop();

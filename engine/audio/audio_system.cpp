@@ -81,7 +81,9 @@ void AudioSystem::SetListenerVolume(float volume) {
   backend_->SetListenerGain(listenerVolume_);
 }
 
-void AudioSystem::Register(AudioSource* source) { sources_.push_back(source); }
+void AudioSystem::Register(AudioSource* source) {
+  sources_.push_back(source);
+}
 void AudioSystem::Unregister(AudioSource* source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }

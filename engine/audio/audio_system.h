@@ -72,7 +72,9 @@ class AudioSystem : public Service {
 
 // The listener of the current engine.
 struct AudioListener {
-  static void SetVolume(float volume) { AudioSystem::Of(Engine::Current()).SetListenerVolume(volume); }
+  static void SetVolume(float volume) {
+    AudioSystem::Of(Engine::Current()).SetListenerVolume(volume);
+  }
   static float Volume() { return AudioSystem::Of(Engine::Current()).ListenerVolume(); }
 };
 

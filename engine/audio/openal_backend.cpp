@@ -55,7 +55,9 @@ class OpenAlBackend : public AudioBackend {
     it->second = std::move(clip);
   }
   void SetGain(VoiceId v, float gain) override { alSourcef(v, AL_GAIN, gain); }
-  void SetLooping(VoiceId v, bool loop) override { alSourcei(v, AL_LOOPING, loop ? AL_TRUE : AL_FALSE); }
+  void SetLooping(VoiceId v, bool loop) override {
+    alSourcei(v, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  }
   void Play(VoiceId v) override {
     if (!HasClip(v)) return;
     alSourceStop(v);
@@ -74,7 +76,7 @@ class OpenAlBackend : public AudioBackend {
     if (!sourceClips_.count(v)) return VoiceState::Stopped;
     ALint st = AL_STOPPED;
     alGetSourcei(v, AL_SOURCE_STATE, &st);
-    return st == AL_PLAYING ? VoiceState::Playing
+    return st == AL_PLAYING  ? VoiceState::Playing
            : st == AL_PAUSED ? VoiceState::Paused
                              : VoiceState::Stopped;
   }

@@ -17,8 +17,8 @@ VoiceId SilentAudioBackend::CreateVoice() {
 }
 
 void SilentAudioBackend::SetClip(VoiceId v, std::shared_ptr<const AudioClip> clip) {
-  if (Voice* voice = Find(v)) *voice = Voice{std::move(clip), VoiceState::Stopped, 0, 0,
-                                             voice->gain, voice->loop};
+  if (Voice* voice = Find(v))
+    *voice = Voice{std::move(clip), VoiceState::Stopped, 0, 0, voice->gain, voice->loop};
 }
 
 void SilentAudioBackend::SetGain(VoiceId v, float gain) {

@@ -52,8 +52,8 @@ void HostBridge::DispatchQueued() {
   for (auto& m : batch) {
     Entity* target = engine_.Find(m.entity, true);
     if (!target || target->IsDestroyed()) {
-      Log::Error(fmt::format("native message '{}' ({}) for a missing entity '{}' dropped",
-                             m.method, Clip(m.text), m.entity));
+      Log::Error(fmt::format("native message '{}' ({}) for a missing entity '{}' dropped", m.method,
+                             Clip(m.text), m.entity));
       continue;
     }
     if (!target->SendMessage(m.method, m.text))

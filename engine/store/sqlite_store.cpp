@@ -89,7 +89,10 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
       sqlite3_extended_result_codes(db, 1);
       sqlite3_busy_timeout(db, 2000);
       std::string check = PragmaText(db, "PRAGMA integrity_check", problem);
-      if (problem.empty() && check != "ok") problem = "integrity check: " + check;
+      if (problem.empty() && check != "ok") {
+        for (char& c : check) c = c == '\n' ? ';' : c;
+        problem = "integrity check: " + check.substr(0, 300);
+      }
       // A table of that name made by something else is not ours to change; checked before
       // the journal mode is switched, which rewrites the file's header.
       if (problem.empty() && !PragmaText(db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", problem).empty() &&

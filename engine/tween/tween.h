@@ -10,7 +10,9 @@
 // delayed calls (Stage::AfterUpdate), on scaled game time unless it is set unscaled (then
 // it runs on real frame time and plays at time scale 0). Its start value is read when it
 // starts, i.e. after its delay (inside a sequence: when the sequence reaches it). The ease
-// defaults to kDefaultEase (OutQuad). A finished tween calls its completion callback once
+// of a tween defaults to kDefaultEase (OutQuad); a sequence's own ease (applied to its
+// timeline) defaults to Linear, so its members keep their timing. A finished tween calls
+// its completion callback once
 // and is gone; its handle then reads inactive and every call on it does nothing.
 //
 // A tween bound to a target (transform tweens are bound to their entity; value tweens made
@@ -197,9 +199,10 @@ class Tweens {
   }
   // Through a component's own getter and setter; bound to the component.
   //   Tweens::To(slider, &Slider::Value, &Slider::SetValue, 1.0f, 0.5f)
-  template <class C, class T, class Arg>
-  static Tween To(C* target, T (C::*get)() const, void (C::*set)(Arg), std::type_identity_t<T> to,
-                  float seconds) {
+  template <class C, class B, class T, class Arg>
+  static Tween To(C* target, T (B::*get)() const, void (B::*set)(Arg),
+                  std::type_identity_t<std::remove_cvref_t<T>> to, float seconds) {
+    static_assert(std::is_base_of_v<B, C>, "the getter and setter must be the target's own");
     using V = TweenValue<std::remove_cvref_t<T>>;
     float end[4] = {};
     V::Pack(to, end);

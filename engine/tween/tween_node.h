@@ -13,6 +13,7 @@ struct TweenService::Node {
   bool finished = false;   // every loop has played (a sequence member can be rewound)
   bool unscaled = false;
   bool bound = false;      // has a target to watch
+  bool ending = false;     // being killed (its callbacks may run)
   Kind kind = Kind::Value;
   Ease ease = kDefaultEase;
   LoopType loopType = LoopType::Restart;

@@ -48,7 +48,7 @@ uint32_t TweenService::Allocate(Kind kind, float seconds) {
   Node& n = At(i);
   uint32_t generation = n.generation;
   n.inUse = true;
-  n.dead = n.paused = n.started = n.finished = n.unscaled = n.bound = false;
+  n.dead = n.paused = n.started = n.finished = n.unscaled = n.bound = n.ending = false;
   n.kind = kind;
   n.ease = kind == Kind::Sequence ? Ease::Linear : kDefaultEase;
   n.loopType = LoopType::Restart;
@@ -238,9 +238,10 @@ bool TweenService::Goto(uint32_t i, float t) {
     loop = n.loops == kEndless ? 0 : std::max(1, n.loops) - 1;
     progress = 1;
   } else {
-    double whole = std::floor(double(played) / d);
-    loop = whole > 1e9 ? int(1e9) : int(whole);
-    progress = float((played - whole * d) / d);
+    const float q = played / d;
+    const float whole = std::floor(q);
+    loop = whole > 1e9f ? int(1e9f) : int(whole);
+    progress = q - whole;
     if (n.loops != kEndless && loop >= n.loops) {
       done = true;
       loop = n.loops - 1;
@@ -332,7 +333,8 @@ void TweenService::Collect() {
 
 void TweenService::Kill(uint32_t i, bool complete) {
   Node& n = At(i);
-  if (n.dead) return;
+  if (n.dead || n.ending) return;  // a callback of the ending tween killing it again
+  n.ending = true;
   if (complete) {
     // An endless tween ends where its current loop would.
     if (n.loops == kEndless) n.loops = n.loop + 1;

@@ -14,7 +14,8 @@ BKMusic& Manager() {
   return *m;
 }
 
-ScenarioRegistrar manager{"audio-manager", "audio-manager (makes the audio manager when none exists)",
+ScenarioRegistrar manager{"audio-manager",
+                          "audio-manager (makes the audio manager when none exists)",
                           [](ScenarioContext& ctx, const auto& a) {
                             ScenarioContext::Arity(a, 0, 0, "audio-manager");
                             if (BKMusic::Instance()) return;
@@ -27,8 +28,8 @@ struct PathCommand {
   void (BKMusic::*op)(const std::string&);
 };
 const PathCommand kPathCommands[] = {
-    {"music-play", &BKMusic::PlayMusic},         {"sound-play", &BKMusic::PlaySound},
-    {"sound-loop", &BKMusic::PlayLoopingSound},  {"sound-stop", &BKMusic::stopSound},
+    {"music-play", &BKMusic::PlayMusic},        {"sound-play", &BKMusic::PlaySound},
+    {"sound-loop", &BKMusic::PlayLoopingSound}, {"sound-stop", &BKMusic::stopSound},
     {"sound-stop-all", &BKMusic::stopSound1},
 };
 struct Registrations {
@@ -44,17 +45,18 @@ struct Registrations {
   }
 } registrations;
 
-ScenarioRegistrar musicVolume{"music-volume", "music-volume V (ChangeMusicValue)",
-                              [](ScenarioContext&, const auto& a) {
-                                ScenarioContext::Arity(a, 1, 1, "music-volume V");
-                                Manager().ChangeMusicValue(float(ScenarioContext::Number(a[0], "V")));
-                              }};
-ScenarioRegistrar soundVolume{"sound-volume", "sound-volume V (ChangeSoundValue)",
-                              [](ScenarioContext&, const auto& a) {
-                                ScenarioContext::Arity(a, 1, 1, "sound-volume V");
-                                Manager().ChangeSoundValue(float(ScenarioContext::Number(a[0], "V")));
-                              }};
-ScenarioRegistrar mute{"sounds-mute", "sounds-mute (StopSounds)", [](ScenarioContext&, const auto& a) {
+ScenarioRegistrar musicVolume{
+    "music-volume", "music-volume V (ChangeMusicValue)", [](ScenarioContext&, const auto& a) {
+      ScenarioContext::Arity(a, 1, 1, "music-volume V");
+      Manager().ChangeMusicValue(float(ScenarioContext::Number(a[0], "V")));
+    }};
+ScenarioRegistrar soundVolume{
+    "sound-volume", "sound-volume V (ChangeSoundValue)", [](ScenarioContext&, const auto& a) {
+      ScenarioContext::Arity(a, 1, 1, "sound-volume V");
+      Manager().ChangeSoundValue(float(ScenarioContext::Number(a[0], "V")));
+    }};
+ScenarioRegistrar mute{"sounds-mute", "sounds-mute (StopSounds)",
+                       [](ScenarioContext&, const auto& a) {
                          ScenarioContext::Arity(a, 0, 0, "sounds-mute");
                          Manager().StopSounds();
                        }};
@@ -72,7 +74,8 @@ ScenarioRegistrar expectSounds{
       for (Entity* e : ctx.engine().FindAllWithTag(BKMusic::kTempTag))
         if (e->Name() == a[0]) ++got;
       if (got != want)
-        ScenarioContext::Fail(fmt::format("expected {} sound objects '{}', found {}", want, a[0], got));
+        ScenarioContext::Fail(
+            fmt::format("expected {} sound objects '{}', found {}", want, a[0], got));
     }};
 
 }  // namespace

@@ -19,12 +19,18 @@ Ref<BKMusic>& TheInstance() {
   static Ref<BKMusic> r;
   return r;
 }
-bool Exists(const Ref<Entity>& e) { return e && !e->IsDestroyed(); }
-bool StartsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool Exists(const Ref<Entity>& e) {
+  return e && !e->IsDestroyed();
+}
+bool StartsWith(const std::string& s, std::string_view p) {
+  return s.compare(0, p.size(), p) == 0;
+}
 bool EndsWith(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
-float Clamp01(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+  return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
 
 // A stored volume outside 0..1 (or not a number) comes from a damaged store: it is clamped,
 // and the store keeps what it had until the player changes the volume.
@@ -40,7 +46,9 @@ float ReadVolume(const char* key, float current) {
 }
 }  // namespace
 
-BKMusic* BKMusic::Instance() { return TheInstance().Get(); }
+BKMusic* BKMusic::Instance() {
+  return TheInstance().Get();
+}
 
 void BKMusic::VisitFields(FieldVisitor& v) {
   v.Field("bgmClip", bgmClipPath_);
@@ -160,10 +168,11 @@ void BKMusic::PlaySound(const std::string& res) {
 }
 
 void BKMusic::PlaySoundAsync(const std::string& res) {
-  StartRoutine(LoadThen(res, "无法加载音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
-    AudioSource* s = MakeSoundObject("SoundTemp_" + res, clip, false);
-    RemoveAfter(s, clip->Length() + 0.1);
-  }));
+  StartRoutine(
+      LoadThen(res, "无法加载音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
+        AudioSource* s = MakeSoundObject("SoundTemp_" + res, clip, false);
+        RemoveAfter(s, clip->Length() + 0.1);
+      }));
 }
 
 void BKMusic::PlaySound(int num) {
@@ -189,22 +198,25 @@ void BKMusic::PlayLoopingSound(const std::string& res) {
 }
 
 void BKMusic::PlaySound1(const std::string& res) {
-  StartRoutine(LoadThen(res, "无法加载循环音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
-    MakeSoundObject("LoopSound_" + res, clip, true);
-  }));
+  StartRoutine(
+      LoadThen(res, "无法加载循环音效资源: ", [this, res](std::shared_ptr<const AudioClip> clip) {
+        MakeSoundObject("LoopSound_" + res, clip, true);
+      }));
 }
 
 void BKMusic::PlaySound(const std::string& res, float desTime) {
-  StartRoutine(LoadThen(res, "无法加载音效资源: ", [this, res, desTime](std::shared_ptr<const AudioClip> clip) {
-    AudioSource* s = MakeSoundObject("TimedSound_" + res, clip, false);
-    RemoveAfter(s, desTime);
-  }));
+  StartRoutine(LoadThen(
+      res, "无法加载音效资源: ", [this, res, desTime](std::shared_ptr<const AudioClip> clip) {
+        AudioSource* s = MakeSoundObject("TimedSound_" + res, clip, false);
+        RemoveAfter(s, desTime);
+      }));
 }
 
 Routine BKMusic::LoadThen(std::string res, std::string error,
                           std::function<void(std::shared_ptr<const AudioClip>)> then) {
-  auto request = AudioSystem::Of(engine()).LoadAsync(res);
-  co_await Until([request] { return request->IsDone(); });
+  std::shared_ptr<AudioLoadRequest> request = AudioSystem::Of(engine()).LoadAsync(res);
+  std::function<bool()> loaded = [request] { return request->IsDone(); };
+  co_await Until(loaded);
   if (!request->clip) {
     if (!error.empty()) Log::Error(error + res);
     co_return;
@@ -241,40 +253,44 @@ void BKMusic::stopSound1(const std::string& res) {
 
 void BKMusic::PlayVoice() {
   if (talkVoiceRes.empty()) return;
-  StartRoutine(VoiceFromNames());
+  StartRoutine(Voice({}));
 }
 
 void BKMusic::PlayVoice(const std::vector<std::shared_ptr<const AudioClip>>& audioClips) {
   if (audioClips.empty()) return;
-  StartRoutine(VoiceFromClips(audioClips));
+  StartRoutine(Voice(audioClips));
 }
 
-Routine BKMusic::VoiceFromNames() {
-  const int i = Random::Shared().Range(0, int(talkVoiceRes.size()));
-  const std::string res = "Sounds/" + talkVoiceRes[size_t(i)];
-  auto request = AudioSystem::Of(engine()).LoadAsync(res);
-  co_await Until([request] { return request->IsDone(); });
-  if (!request->clip) co_return;  // voices that do not load end silently
-  AudioSource* s = MakeSoundObject("Voice_" + res, request->clip, false);
-  co_await VoiceTail(s, [this] { PlayVoice(); });
-}
-
-Routine BKMusic::VoiceFromClips(std::vector<std::shared_ptr<const AudioClip>> clips) {
-  const auto& clip = clips[size_t(Random::Shared().Range(0, int(clips.size())))];
-  if (!clip) co_return;
-  AudioSource* s = MakeSoundObject("Voice_" + clip->Name(), clip, false);
-  co_await VoiceTail(s, [this, clips] { PlayVoice(clips); });
-}
-
-Routine BKMusic::VoiceTail(AudioSource* source, std::function<void()> next) {
-  const double length = source->Clip()->Length();
+// One voice of a chain: with no clips given, a random name of talkVoiceRes, loaded first.
+Routine BKMusic::Voice(std::vector<std::shared_ptr<const AudioClip>> clips) {
+  std::shared_ptr<const AudioClip> clip;
+  std::string name;
+  if (clips.empty()) {
+    const int i = Random::Shared().Range(0, int(talkVoiceRes.size()));
+    const std::string res = "Sounds/" + talkVoiceRes[size_t(i)];
+    std::shared_ptr<AudioLoadRequest> request = AudioSystem::Of(engine()).LoadAsync(res);
+    std::function<bool()> loaded = [request] { return request->IsDone(); };
+    co_await Until(loaded);
+    if (!request->clip) co_return;  // voices that do not load end silently
+    clip = request->clip;
+    name = "Voice_" + res;
+  } else {
+    clip = clips[size_t(Random::Shared().Range(0, int(clips.size())))];
+    if (!clip) co_return;
+    name = "Voice_" + clip->Name();
+  }
+  AudioSource* source = MakeSoundObject(name, clip, false);
+  const double length = clip->Length();
   if (isStopVoice) {
     RemoveAfter(source, length + 0.1);
     co_return;
   }
   Ref<AudioSource> ref(source);
   co_await Seconds(length);
-  next();
+  if (clips.empty())
+    PlayVoice();
+  else
+    PlayVoice(clips);
   if (AudioSource* s = ref.Get(); s && !s->IsDestroyed()) RemoveAfter(s, length + 0.1);
 }
 

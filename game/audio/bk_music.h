@@ -72,9 +72,7 @@ class BKMusic : public Component {
   std::shared_ptr<const AudioClip> LoadNow(const std::string& res);
   Routine LoadThen(std::string res, std::string error,
                    std::function<void(std::shared_ptr<const AudioClip>)> then);
-  Routine VoiceFromNames();
-  Routine VoiceFromClips(std::vector<std::shared_ptr<const AudioClip>> clips);
-  Routine VoiceTail(AudioSource* source, std::function<void()> next);
+  Routine Voice(std::vector<std::shared_ptr<const AudioClip>> clips);
   void PruneSoundObjects();
 
   float soundValue_ = 1.0f;

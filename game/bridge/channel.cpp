@@ -13,11 +13,11 @@ namespace km::game {
 
 namespace {
 constexpr const char* kChannelNames[kChannelCount] = {
-    "Null",       "vivo",       "huawei",      "huawei_o",     "huawei_blank", "test",
-    "xiaomi",     "oppo",       "honor",       "honor_o",      "douyin",       "douyin_rpk",
-    "vivo_rpk",   "vivo_o_rpk", "oppo_rpk",    "oppo_o_rpk",   "xiaomi_rpk",   "xiaomi_o_rpk",
-    "huawei_rpk", "huawei_o_rpk", "honor_rpk", "honor_o_rpk",  "google",       "g233",
-    "wx",         "ohmo",       "other"};
+    "Null",       "vivo",         "huawei",    "huawei_o",    "huawei_blank", "test",
+    "xiaomi",     "oppo",         "honor",     "honor_o",     "douyin",       "douyin_rpk",
+    "vivo_rpk",   "vivo_o_rpk",   "oppo_rpk",  "oppo_o_rpk",  "xiaomi_rpk",   "xiaomi_o_rpk",
+    "huawei_rpk", "huawei_o_rpk", "honor_rpk", "honor_o_rpk", "google",       "g233",
+    "wx",         "ohmo",         "other"};
 constexpr const char* kPlatformNames[kPlatformCount] = {"Android", "Ios",   "WebGL", "Ohmo",
                                                         "Rpk",     "Ohter", "Pc",    "Null"};
 
@@ -57,7 +57,9 @@ struct Abandon {
   std::string why;
 };
 
-const char* TypeOf(const nlohmann::json& v) { return v.type_name(); }
+const char* TypeOf(const nlohmann::json& v) {
+  return v.type_name();
+}
 
 void Bool(const nlohmann::json& j, const char* key, bool& field) {
   auto it = j.find(key);
@@ -140,8 +142,8 @@ ChannelObj::ChannelObj(Channel initChannel, Platform platform, std::vector<bool>
 
 ChannelObj ChannelObj::From(const ChannelFields& f, std::vector<bool> entranceArr) {
   return ChannelObj(f.initChannel, f.platform, std::move(entranceArr), f.moreGames, f.ysclBtn,
-                    f.showMail, f.showAdIcon, f.showLogout, f.showExit, f.showSideCard,
-                    f.safeSize, f.AGE, f.mail, f.SCIauthor, f.SCInumber);
+                    f.showMail, f.showAdIcon, f.showLogout, f.showExit, f.showSideCard, f.safeSize,
+                    f.AGE, f.mail, f.SCIauthor, f.SCInumber);
 }
 
 std::vector<bool> ParseEntrance(std::string_view text) {

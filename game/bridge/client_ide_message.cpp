@@ -27,7 +27,9 @@ namespace {
 struct ReceiverSlot : Service {
   Ref<ClientIdeMessage> receiver;
 };
-Ref<ClientIdeMessage>& InstanceRef(Engine& engine) { return engine.Service<ReceiverSlot>().receiver; }
+Ref<ClientIdeMessage>& InstanceRef(Engine& engine) {
+  return engine.Service<ReceiverSlot>().receiver;
+}
 
 std::string Clip(const std::string& s) {
   constexpr size_t kMax = 120;
@@ -325,8 +327,10 @@ void ClientIdeMessage::callSHowPP(const std::string& text) {
   for (Component* c : engine().FindObjectsOfType<Component>())
     if (std::strcmp(c->TypeName(), "NexaPrivacyPolicy") == 0) present = true;
   if (!present) return;
-  if (text == "jump") engine().LoadScene(1);
-  else engine().LoadScene("NexaPrivacyPolicy");
+  if (text == "jump")
+    engine().LoadScene(1);
+  else
+    engine().LoadScene("NexaPrivacyPolicy");
 }
 
 void ClientIdeMessage::OpenPrivacyPolicy(const std::string&) {

@@ -13,8 +13,8 @@ namespace km::game {
 using Sprite = std::shared_ptr<const host::Picture>;
 
 struct PictureMessage {
-  int index = 0;              // 1-based
-  std::string_view picture;   // base64, possibly empty; points into the message text
+  int index = 0;             // 1-based
+  std::string_view picture;  // base64, possibly empty; points into the message text
 };
 
 // Nothing (with `error` set) without the separator or with an index that is no decimal

@@ -28,7 +28,9 @@ BrawnManager& BrawnManager::Instance() {
   return *s;
 }
 
-void BrawnManager::ResetInstance() { Slot().reset(); }
+void BrawnManager::ResetInstance() {
+  Slot().reset();
+}
 
 int BrawnManager::Coins() {
   if (coins == 0) coins = Prefs::GetInt(CoinsPPName, 0);
@@ -39,8 +41,12 @@ void BrawnManager::SetCoins(int value) {
   Prefs::SetInt(CoinsPPName, value);
   Prefs::Save();
 }
-void BrawnManager::AddCoins(int coinsNum) { SetCoins(SaturatedSum(Coins(), coinsNum)); }
-void BrawnManager::DelCoins(int coinsNum) { SetCoins(SaturatedSum(Coins(), -static_cast<long long>(coinsNum))); }
+void BrawnManager::AddCoins(int coinsNum) {
+  SetCoins(SaturatedSum(Coins(), coinsNum));
+}
+void BrawnManager::DelCoins(int coinsNum) {
+  SetCoins(SaturatedSum(Coins(), -static_cast<long long>(coinsNum)));
+}
 
 int BrawnManager::Brawns() {
   if (brawns == -1) brawns = Prefs::GetInt(BrawnsPPName, 0);
@@ -51,7 +57,9 @@ void BrawnManager::SetBrawns(int value) {
   Prefs::SetInt(BrawnsPPName, value);
   Prefs::Save();
 }
-void BrawnManager::AddBrawns(int brawnNum) { SetBrawns(SaturatedSum(Brawns(), brawnNum)); }
+void BrawnManager::AddBrawns(int brawnNum) {
+  SetBrawns(SaturatedSum(Brawns(), brawnNum));
+}
 void BrawnManager::AddBrawnByTime(int brawnNum) {
   const long long sum = static_cast<long long>(Brawns()) + brawnNum;
   if (sum > BrawnsMax) return;
@@ -79,8 +87,12 @@ void BrawnManager::SetLevels(int value) {
   Prefs::SetInt(levelSaveName, value);
   Prefs::Save();
 }
-void BrawnManager::NextLevel() { SetLevels(SaturatedSum(Levels(), 1)); }
-void BrawnManager::ToMaxLevel() { SetLevels(MaxLevel); }
+void BrawnManager::NextLevel() {
+  SetLevels(SaturatedSum(Levels(), 1));
+}
+void BrawnManager::ToMaxLevel() {
+  SetLevels(MaxLevel);
+}
 
 void BrawnManager::GetPack() {
   packGetState = 1;

@@ -28,7 +28,9 @@ RefillStep EnergyRefillStep(BrawnManager& store, const DateTime& now);
 std::string CountdownText(long long remainingSeconds);
 
 // Whether the countdown label shows: only while energy is below the cap.
-inline bool CountdownVisible(BrawnManager& store) { return store.Brawns() < store.BrawnsMax; }
+inline bool CountdownVisible(BrawnManager& store) {
+  return store.Brawns() < store.BrawnsMax;
+}
 
 // The cost of a ride, for every button that starts one. With no energy left it calls
 // `showEnergyOffer` and nothing else happens; otherwise it asks for the loading scene

@@ -7,6 +7,7 @@
 #include "engine/host/picture.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "game/bridge/screen_adaptation.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
@@ -88,10 +89,11 @@ TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
   EXPECT_TRUE(served[0].entranceArr().empty());
 
   AskChannel();
-  Send("callChannel",
-       R"({"channelName":"26","mail":"m@x","moreGames":true,"ysclBtn":true,"showMail":true,)"
-       R"("showAdIcon":true,"showExit":false,"showLogout":true,"platform":"Pc","showSideCard":true,)"
-       R"("safeSize":64,"entrance":"True_ false ","SCIauthor":"a","SCInumber":"n","AGE":16})");
+  Send(
+      "callChannel",
+      R"({"channelName":"26","mail":"m@x","moreGames":true,"ysclBtn":true,"showMail":true,)"
+      R"("showAdIcon":true,"showExit":false,"showLogout":true,"platform":"Pc","showSideCard":true,)"
+      R"("safeSize":64,"entrance":"True_ false ","SCIauthor":"a","SCInumber":"n","AGE":16})");
   ASSERT_EQ(served.size(), 2u);
   const ChannelObj& c = served[1];
   EXPECT_EQ(c.initChannel(), Channel::other);
@@ -113,14 +115,14 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
   struct Case {
     const char* json;
     const char* error;
-    Channel channel;   // read before the bad key
-    bool moreGames;    // the old value true survives when the bad key comes first
+    Channel channel;                // read before the bad key
+    bool moreGames;                 // the old value true survives when the bad key comes first
     const char* SCInumber = "old";  // read before "AGE": reset when missing
   } cases[] = {
-      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean", Channel::vivo,
-       true},
-      {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})", "'safeSize' must be an integer",
-       Channel::vivo, false},
+      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean",
+       Channel::vivo, true},
+      {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})",
+       "'safeSize' must be an integer", Channel::vivo, false},
       {R"({"channelName":"Oppo"})", "no Channel member", Channel::huawei, true},
       {R"({"channelName":"27"})", "no Channel member", Channel::huawei, true},
       {R"({"channelName":"xiaomi","platform":"Linux"})", "no Platform member", Channel::xiaomi,
@@ -224,7 +226,8 @@ std::string PngBytes(int w, int h) {
 TEST_F(Receiver, PictureAnswers) {
   std::vector<Sprite> got;
   auto ask = [&](int i) {
-    ClientIdeSystem::Control("CustomizeImg", i, PictureCallback([&](Sprite p) { got.push_back(p); }));
+    ClientIdeSystem::Control("CustomizeImg", i,
+                             PictureCallback([&](Sprite p) { got.push_back(p); }));
   };
   // A default picture by index.
   ask(2);
@@ -274,13 +277,15 @@ TEST_F(Receiver, PictureAnswers) {
 
 TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
   std::vector<std::string> texts;
-  ClientIdeSystem::Control("YinSiZhengCeVal", TextCallback([&](const std::string& t) { texts.push_back(t); }));
+  ClientIdeSystem::Control("YinSiZhengCeVal",
+                           TextCallback([&](const std::string& t) { texts.push_back(t); }));
   Send("callYSVal", "");
   EXPECT_EQ(texts, std::vector<std::string>{""}) << "an empty text still reaches the callback";
   EXPECT_TRUE(log.Contains("没有接收到参数"));
 
   std::vector<RpkADInfo> infos;
-  ClientIdeSystem::Control("getAdInfo", RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
+  ClientIdeSystem::Control("getAdInfo",
+                           RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
   Send("callRpkAdInfo", R"({"bannerInterval":"30"})");
   EXPECT_TRUE(log.Contains("未获取到参数"));
   EXPECT_TRUE(infos.empty());
@@ -292,7 +297,8 @@ TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
   EXPECT_EQ(infos[0].NativeId, "");
 
   std::vector<std::vector<std::string>> paths;
-  ClientIdeSystem::Control("onAbPath", TextListCallback([&](const auto& l) { paths.push_back(l); }));
+  ClientIdeSystem::Control("onAbPath",
+                           TextListCallback([&](const auto& l) { paths.push_back(l); }));
   Send("callAbPath", "a,b");
   EXPECT_TRUE(paths.empty());
   Send("callAbPath", R"(["a","b"])");
@@ -309,7 +315,8 @@ TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
     const char* line;
   } cases[] = {
       {"callNaviteData", "not json", "原生加载失败"},
-      {"callNaviteData", R"({"code":200,"adList":[{"adId":"a1","creativeType":7}]})", "请添加广告预制体"},
+      {"callNaviteData", R"({"code":200,"adList":[{"adId":"a1","creativeType":7}]})",
+       "请添加广告预制体"},
       {"hideNavite", "", "请添加广告预制体"},
       {"callIconNaviteData", "{", "原生ICON加载失败"},
       {"callIconNaviteData", R"({"code":200})", "请添加广告预制体"},
@@ -327,11 +334,23 @@ TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
 
 // Outside text of any shape never crashes a message, and oversized text is refused.
 TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
-  const std::string methods[] = {"callMsg", "callFail", "callChannel", "callRpkAdInfo",
-                                 "callImgArr", "callBool", "callYSVal", "callAbPath",
-                                 "callAcceptOperate", "callNaviteData", "callIconNaviteData",
-                                 "IconSetActive", "SetAutoVideoAd", "callSHowPP",
-                                 "AdjustCanvasScalers", "AgentVivoAd", "abMask"};
+  const std::string methods[] = {"callMsg",
+                                 "callFail",
+                                 "callChannel",
+                                 "callRpkAdInfo",
+                                 "callImgArr",
+                                 "callBool",
+                                 "callYSVal",
+                                 "callAbPath",
+                                 "callAcceptOperate",
+                                 "callNaviteData",
+                                 "callIconNaviteData",
+                                 "IconSetActive",
+                                 "SetAutoVideoAd",
+                                 "callSHowPP",
+                                 "AdjustCanvasScalers",
+                                 "AgentVivoAd",
+                                 "abMask"};
   std::string huge(ClientIdeMessage::kMaxMessageBytes + 1, '{');
   const std::string texts[] = {"", "\xff\xfe\xc3", std::string("1_Nexa_\0\0", 9), "99999999999_5"};
   for (auto& m : methods) {
@@ -343,7 +362,8 @@ TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
   }
   // The receiver still works afterwards.
   bool answered = false;
-  ClientIdeSystem::Control("ADShowVideo", "Coins", true, BoolCallback([&](bool) { answered = true; }));
+  ClientIdeSystem::Control("ADShowVideo", "Coins", true,
+                           BoolCallback([&](bool) { answered = true; }));
   Send("callMsg", "ok");
   EXPECT_TRUE(answered);
 }
@@ -357,12 +377,12 @@ TEST(ScreenAdaptation, MatchAndCameraSizeForTheScreen) {
     float match;
     std::optional<float> size;
   } cases[] = {
-      {1920, 1080, 2400, 1080, 5.f, 1, 5.f},                 // wider: keeps the size
-      {1920, 1080, 1440, 1080, 6.f, 0, 6.f * (16.f / 9) / (4.f / 3)},  // narrower: sees more
-      {1920, 1080, 1920, 1080, 5.f, 1, 5.f},                 // same aspect
-      {1920, 1080, 1080, 1920, 5.f, 0, 5.f * (16.f / 9) / (9.f / 16)}, // portrait
-      {1920, 1080, 1440, 1080, std::nullopt, 0, std::nullopt},  // no orthographic camera
-      {1920, 1080, 0, 0, 5.f, 1, 5.f},                       // minimised: unchanged
+      {1920, 1080, 2400, 1080, 5.f, 1, 5.f},                            // wider: keeps the size
+      {1920, 1080, 1440, 1080, 6.f, 0, 6.f * (16.f / 9) / (4.f / 3)},   // narrower: sees more
+      {1920, 1080, 1920, 1080, 5.f, 1, 5.f},                            // same aspect
+      {1920, 1080, 1080, 1920, 5.f, 0, 5.f * (16.f / 9) / (9.f / 16)},  // portrait
+      {1920, 1080, 1440, 1080, std::nullopt, 0, std::nullopt},          // no orthographic camera
+      {1920, 1080, 0, 0, 5.f, 1, 5.f},                                  // minimised: unchanged
   };
   for (auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh);
@@ -396,6 +416,43 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   Send("AdjustCanvasScalers", "1440x1080");
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is not WIDTH_HEIGHT"));
   EXPECT_NEAR(camera->orthographicSize, 8, 1e-4);
+}
+
+}  // namespace
+}  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+// After every scene load the receiver records the main camera's orthographic size and
+// adapts the new scene's canvases to the screen.
+TEST_F(Receiver, EverySceneLoadRecordsTheCameraAndAdaptsTheCanvases) {
+  engine.SetBuildList({"Narrow", "Wide"});
+  engine.SetSceneBuilder([this](Scene& scene) {
+    Entity* cam = engine.CreateEntity("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* c = cam->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = scene.Name() == "Narrow" ? 3.f : 4.f;
+    engine.CreateEntity("Canvas")->AddComponent<Canvas>()->matchWidthOrHeight = 0.5f;
+    return true;
+  });
+  engine.Frame(1.0 / 60);  // the receiver starts and listens for scene loads
+  UiSystem::Get().SetScreenSize(1440, 1080);
+  ASSERT_TRUE(engine.LoadScene("Narrow"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 3.f);
+  EXPECT_NEAR(Camera::Main()->orthographicSize, 4.f, 1e-4) << "3 x (16/9) / (4/3)";
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 0);
+  EXPECT_EQ(receiver->lastMatch, 0);
+
+  UiSystem::Get().SetScreenSize(2400, 1080);
+  ASSERT_TRUE(engine.LoadScene("Wide"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 4.f);
+  EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 4.f);
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 1);
+  EXPECT_EQ(ClientIdeMessage::Instance(), receiver) << "the receiver outlives the scenes";
 }
 
 }  // namespace
