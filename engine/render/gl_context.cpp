@@ -78,7 +78,12 @@ void GlWindow::DrawableSize(int& w, int& h) const {
   if (w <= 0 || h <= 0) w = offW_, h = offH_;
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+  // An offscreen surface is never shown, and swapping it lets queued frames pile up without
+  // bound (hundreds of MB in seconds under llvmpipe): wait for the frame instead.
+  if (offscreen_) glFinish();
+  else SDL_GL_SwapWindow(window_);
+}
 
 void GlWindow::SetFullscreen(bool on) {
   if (offscreen_ || on == fullscreen_) return;
