@@ -47,7 +47,8 @@ void main() {
   vNormal = n;
 #endif
 #if TEXTURE
-  vUv = aUv * uTiling;
+  // Mesh uvs have v = 0 at the bottom of the picture; pictures are stored top row first.
+  vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
 #endif
 #if SHADOWS
   // A small push along the normal keeps lit faces from shadowing themselves.

@@ -145,6 +145,38 @@ TEST_F(RenderOffscreen, ExposureScalesTheWholeViewAndZeroIsBlack) {
   }
 }
 
+TEST_F(RenderOffscreen, MeshTexturesAreUprightAndRunTimePicturesReplaceThemselves) {
+  PixelCamera();
+  // An 8 x 8 picture in quarters: red top left, green top right, blue bottom left, white
+  // bottom right (rows from the top).
+  PixelImage pic{8, 8, {}};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool right = x >= 4, bottom = y >= 4;
+      uint8_t r = (!right && !bottom) || (right && bottom) ? 255 : 0;
+      uint8_t g = (right && !bottom) || (right && bottom) ? 255 : 0;
+      uint8_t b = bottom ? 255 : 0;
+      pic.rgba.insert(pic.rgba.end(), {r, g, b, 255});
+    }
+  renderer_->SetImage("Runtime/quads", pic);
+  MeshRenderer* q = Quad({0, 0}, {100, 100}, Color::White());
+  q->texture = {"Runtime/quads"};
+  PixelImage img = Draw();
+  struct Probe {
+    const char* where;
+    int dx, dy;
+    Rgb want;
+  } probes[] = {{"upper left", -25, 25, {255, 0, 0}},
+                {"upper right", 25, 25, {0, 255, 0}},
+                {"lower left", -25, -25, {0, 0, 255}},
+                {"lower right", 25, -25, {255, 255, 255}}};
+  for (auto& p : probes) ExpectNear(At(img, kW / 2 + p.dx, kH / 2 + p.dy), p.want, 2, p.where);
+  // A new picture under the same name is uploaded again.
+  PixelImage grey{1, 1, {100, 100, 100, 255}};
+  renderer_->SetImage("Runtime/quads", grey);
+  ExpectNear(At(Draw(), kW / 2 + 40, kH / 2 + 40), {100, 100, 100}, 2, "replaced picture");
+}
+
 TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
   // Looking straight down onto a white floor; a dark box floats above it and the sun comes
   // in slanted from -x, so the box's shadow lands beside it at +x, in view.
