@@ -68,6 +68,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
 }
 
 GlWindow::~GlWindow() {
+  if (context_ && previousFence_) glDeleteSync(static_cast<GLsync>(previousFence_));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -79,10 +80,27 @@ void GlWindow::DrawableSize(int& w, int& h) const {
 }
 
 void GlWindow::Swap() {
+  if (!offscreen_) {
+    SDL_GL_SwapWindow(window_);
+    return;
+  }
   // An offscreen surface is never shown, and swapping it lets queued frames pile up without
-  // bound (hundreds of MB in seconds under llvmpipe): wait for the frame instead.
-  if (offscreen_) glFinish();
-  else SDL_GL_SwapWindow(window_);
+  // bound (hundreds of MB in seconds under llvmpipe). Keep at most one frame in flight: the
+  // next frame's commands are built while this one is drawn.
+  GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (previousFence_) {
+    glClientWaitSync(static_cast<GLsync>(previousFence_), GL_SYNC_FLUSH_COMMANDS_BIT,
+                     GLuint64(5'000'000'000));
+    glDeleteSync(static_cast<GLsync>(previousFence_));
+  }
+  previousFence_ = fence;
+}
+
+void GlWindow::Finish() {
+  glFinish();
+  if (previousFence_) glDeleteSync(static_cast<GLsync>(previousFence_));
+  previousFence_ = nullptr;
 }
 
 void GlWindow::SetFullscreen(bool on) {
