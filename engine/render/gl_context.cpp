@@ -80,21 +80,11 @@ void GlWindow::DrawableSize(int& w, int& h) const {
 }
 
 void GlWindow::Swap() {
-  if (!offscreen_) {
-    SDL_GL_SwapWindow(window_);
-    return;
-  }
   // An offscreen surface is never shown, and swapping it lets queued frames pile up without
-  // bound (hundreds of MB in seconds under llvmpipe). Keep at most one frame in flight: the
-  // next frame's commands are built while this one is drawn.
-  GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();
-  if (previousFence_) {
-    glClientWaitSync(static_cast<GLsync>(previousFence_), GL_SYNC_FLUSH_COMMANDS_BIT,
-                     GLuint64(5'000'000'000));
-    glDeleteSync(static_cast<GLsync>(previousFence_));
-  }
-  previousFence_ = fence;
+  // bound (hundreds of MB in seconds under llvmpipe): wait for the frame instead. (Keeping
+  // one frame in flight with a fence draws about a tenth faster but holds ~35 MB more.)
+  if (offscreen_) glFinish();
+  else SDL_GL_SwapWindow(window_);
 }
 
 void GlWindow::Finish() {
