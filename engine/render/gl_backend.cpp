@@ -435,7 +435,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
 
   // Lights near the camera first; each draw takes the first few that reach its mesh.
-  std::vector<Light*> near = lights_;
+  std::vector<Light*>& near = nearLights_;  // kept between frames: no allocation
+  near = lights_;
   auto dist = [&](Light* l) { return (l->transform().Position() - camPos).SqrLength(); };
   std::sort(near.begin(), near.end(), [&](Light* a, Light* b) { return dist(a) < dist(b); });
   if (near.size() > 32) near.resize(32);
@@ -468,7 +469,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   };
 
   Frustum fr(vp);
-  std::vector<DrawItem*> transparent;
+  std::vector<DrawItem*>& transparent = transparent_;
+  transparent.clear();
   auto draw = [&](DrawItem& it) {
     MeshRenderer& r = *it.renderer;
     Light* reach[gl::kMaxLights];
@@ -523,7 +525,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     stats.triangles += it.mesh->count / 3;
   };
   glDisable(GL_BLEND);
-  std::vector<std::pair<float, DrawItem*>> opaque;
+  std::vector<std::pair<float, DrawItem*>>& opaque = opaque_;
+  opaque.clear();
   for (auto& it : items_) {
     if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;

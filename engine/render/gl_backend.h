@@ -84,6 +84,9 @@ class GlRenderBackend : public RenderBackend {
   std::map<std::string, GpuTexture> texts_;
   std::vector<DrawItem> items_;
   std::vector<Light*> lights_;
+  std::vector<Light*> nearLights_;
+  std::vector<DrawItem*> transparent_;
+  std::vector<std::pair<float, DrawItem*>> opaque_;
   Light* sun_ = nullptr;
   bool shadowValid_ = false;
   float shadowViewProj_[16] = {};
