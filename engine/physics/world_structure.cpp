@@ -54,7 +54,11 @@ void PhysicsWorld::Impl::ApplySettings(RigidBody* b) {
     body.setInvInertiaDiagLocal(inv);
   }
   body.updateInertiaTensor();
-  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Bullet's implicit gyroscopic term works from the local inertia, which reads as zero about
+  // a frozen axis; with a frozen roll it pumps spin into the yaw. Frozen bodies go without it.
+  int bodyFlags = body.getFlags() | BT_DISABLE_WORLD_GRAVITY;
+  if (b->freeze_[0] || b->freeze_[1] || b->freeze_[2]) bodyFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  body.setFlags(bodyFlags);
   body.setGravity(b->useGravity_ && !b->isKinematic_ ? ToBt(self->gravity_) : btVector3(0, 0, 0));
   body.setDamping(std::min(b->drag_, 0.999f), std::min(b->angularDrag_, 0.999f));
   if (b->isKinematic_ || !b->canSleep_) body.forceActivationState(DISABLE_DEACTIVATION);
