@@ -194,19 +194,37 @@ TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
     bool inBoolList, inVideoSlot;
   } cases[] = {
       {[](BoolCallback cb) { ClientIdeSystem::Control("onHasShortcutInstalled", std::move(cb)); },
-       {"onHasShortcutInstalled", ""}, "#fbff00", true, false},
+       {"onHasShortcutInstalled", ""},
+       "#fbff00",
+       true,
+       false},
       {[](BoolCallback cb) { ClientIdeSystem::Control("onInstallShortcut", "", std::move(cb)); },
-       {"onInstallShortcut", ""}, "#fbff00", true, false},
+       {"onInstallShortcut", ""},
+       "#fbff00",
+       true,
+       false},
       {[](BoolCallback cb) { ClientIdeSystem::Control("isStartupByShortcut", "x", std::move(cb)); },
-       {"isStartupByShortcut", "x"}, "#fbff00", true, false},
+       {"isStartupByShortcut", "x"},
+       "#fbff00",
+       true,
+       false},
       {[](BoolCallback cb) { ClientIdeSystem::Control("ADShowVideo", "Coins", std::move(cb)); },
-       {"ADShowVideo", "Coins"}, "#005aff", false, true},
+       {"ADShowVideo", "Coins"},
+       "#005aff",
+       false,
+       true},
       {[](BoolCallback cb) { ClientIdeSystem::Control("onEnterGame", std::move(cb)); },
-       {"onEnterGame", ""}, "#005aff", false, false},
+       {"onEnterGame", ""},
+       "#005aff",
+       false,
+       false},
       {[](BoolCallback cb) {
          ClientIdeSystem::Control("onInstallShortcut", "", true, std::move(cb));
        },
-       {"TestonInstallShortcut", ""}, "#005aff", false, false},
+       {"TestonInstallShortcut", ""},
+       "#005aff",
+       false,
+       false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.sent.first);
@@ -216,8 +234,9 @@ TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
     log.Clear();
     c.send([](bool) {});
     EXPECT_EQ(Pairs(Sent()), std::vector<Cmd>{c.sent});
-    EXPECT_TRUE(log.Contains(std::string("<color=") + c.colour + "> ============== Cell: " +
-                             c.sent.first + " , parame: " + c.sent.second + " ============ </color>"));
+    EXPECT_TRUE(log.Contains(std::string("<color=") + c.colour +
+                             "> ============== Cell: " + c.sent.first +
+                             " , parame: " + c.sent.second + " ============ </color>"));
     EXPECT_EQ(receiver->ActionBool.size(), c.inBoolList ? 1u : 0u);
     EXPECT_EQ(bool(receiver->Action), c.inVideoSlot);
   }

@@ -159,13 +159,12 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
 
 // The SDK names channels and platforms by these exact texts (or by their numbers).
 TEST(ChannelMembers, NamesAndNumbersAsTheSdkSendsThem) {
-  const char* channels[] = {"Null",         "vivo",         "huawei",       "huawei_o",
-                            "huawei_blank", "test",         "xiaomi",       "oppo",
-                            "honor",        "honor_o",      "douyin",       "douyin_rpk",
-                            "vivo_rpk",     "vivo_o_rpk",   "oppo_rpk",     "oppo_o_rpk",
-                            "xiaomi_rpk",   "xiaomi_o_rpk", "huawei_rpk",   "huawei_o_rpk",
-                            "honor_rpk",    "honor_o_rpk",  "google",       "g233",
-                            "wx",           "ohmo",         "other"};
+  const char* channels[] = {
+      "Null",       "vivo",         "huawei",    "huawei_o",    "huawei_blank", "test",
+      "xiaomi",     "oppo",         "honor",     "honor_o",     "douyin",       "douyin_rpk",
+      "vivo_rpk",   "vivo_o_rpk",   "oppo_rpk",  "oppo_o_rpk",  "xiaomi_rpk",   "xiaomi_o_rpk",
+      "huawei_rpk", "huawei_o_rpk", "honor_rpk", "honor_o_rpk", "google",       "g233",
+      "wx",         "ohmo",         "other"};
   const char* platforms[] = {"Android", "Ios", "WebGL", "Ohmo", "Rpk", "Ohter", "Pc", "Null"};
   ASSERT_EQ(std::size(channels), size_t(kChannelCount));
   ASSERT_EQ(std::size(platforms), size_t(kPlatformCount));
