@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <string>
+
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -15,6 +17,13 @@ void ScreenResolutionMonitor::VisitFields(FieldVisitor& v) {
 }
 
 void ScreenResolutionMonitor::OnStart() {
+  if (!moveRectTransform || !shootRectTransform) {
+    std::string missing = !moveRectTransform && !shootRectTransform
+                              ? "moveRectTransform and shootRectTransform"
+                              : moveRectTransform ? "shootRectTransform" : "moveRectTransform";
+    Log::Error(entity().Path() + ": ScreenResolutionMonitor is missing " + missing +
+               "; only what it has is sized");
+  }
   lastWidth = Screen::width();
   UpdateHalfWidth();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -8,6 +10,9 @@
 #include "engine/ui/ui_system.h"
 #include "game/ui/ad_btn_anime.h"
 #include "game/ui/adapt_screen.h"
+#include "game/ui/language_image_component.h"
+#include "game/ui/language_manager.h"
+#include "game/ui/language_text_component.h"
 #include "game/ui/safe_area.h"
 #include "game/ui/screen_resolution_monitor.h"
 #include "game/ui/text_fade.h"
@@ -226,6 +231,46 @@ TEST(TextFade, AlphaWalksDownAndUpBetweenZeroAndOne) {
   EXPECT_LE(hi, 1.04f);
   EXPECT_GE(lo, -0.04f);
   EXPECT_GE(turns, 4) << "about 34 frames each way";
+}
+
+// A behaviour placed on an object that lacks what it drives logs the gap, naming the object,
+// and carries on doing nothing.
+TEST(LayoutGaps, AreLoggedWithTheObjectAndSkipped) {
+  struct Case {
+    const char* name;
+    std::function<void(Entity*)> place;
+    const char* logged;
+  } cases[] = {
+      {"Blink", [](Entity* e) { e->AddComponent<TextFade>(); }, "Blink: TextFade has no Text"},
+      {"Title",
+       [](Entity* e) { e->AddComponent<LanguageTextComponent>()->EnglishText = "Shop"; },
+       "Title: LanguageTextComponent has no Text to show 'Shop'"},
+      {"Flag",
+       [](Entity* e) { e->AddComponent<LanguageImageComponent>()->EnglishSprite = {"Pictures/coin"}; },
+       "Flag: LanguageImageComponent has no Image"},
+      {"Holder", [](Entity* e) { e->AddComponent<AdaptScreen>(); },
+       "Holder: AdaptScreen has no formTransForm"},
+      {"Areas",
+       [](Entity* e) {
+         auto* m = e->AddComponent<ScreenResolutionMonitor>();
+         m->moveRectTransform = e->AddComponent<UiRect>();
+       },
+       "Areas: ScreenResolutionMonitor is missing shootRectTransform"},
+  };
+  HeldChannel channel;
+  for (const auto& c : cases) {
+    Engine engine;
+    LogCapture log;
+    Entity* e = engine.CreateEntity(c.name);
+    c.place(e);
+    engine.Frame(1.0 / 60);
+    LanguageManager::ChangLanguge();
+    LanguageManager::ChangLanguge();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(log.Count(c.logged), 1) << c.name;
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.name;
+  }
+  EXPECT_TRUE(channel.waiting.empty()) << "nothing to inset: the channel is not asked";
 }
 
 TEST(UIRotate, TurnsEveryPhysicsStep) {
