@@ -100,7 +100,7 @@ class Engine {
   // Single mode, applied at the end of the frame. False (logged) when not in the build list.
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
-  // Applies a requested load now (boot, tests).
+  // Applies a requested load now (boot, tests); inside a frame it waits for the frame's end.
   void ApplyPendingSceneLoad();
   Scene& ActiveScene() { return *activeScene_; }
   Scene& KeptScene() { return *keptScene_; }
@@ -186,6 +186,8 @@ class Engine {
   bool quitRequested_ = false;
   int quitCode_ = 0;
   bool destroyingAll_ = false;
+  bool inFrame_ = false;        // between the start of Frame and its scene-load step
+  bool applyingScene_ = false;  // inside ApplyPendingSceneLoad
   Engine* previous_ = nullptr;
 };
 
