@@ -189,5 +189,45 @@ TEST(Lifetime, FrameTimesOutsideTheRange) {
   }
 }
 
+TEST(Lifetime, DelayedCallEdges) {
+  Engine engine;
+  auto* c = engine.CreateEntity("c")->AddComponent<Ticker>();
+  std::vector<std::string> seen;
+  auto at = [&](const char* what) {
+    return [&seen, what] {
+      seen.push_back(what + std::string(" ") + std::to_string(Time::frameCount()));
+    };
+  };
+  c->Invoke(at("zero"), 0);
+  // A call that asks for another zero-second call: that one waits for the next frame.
+  c->Invoke([&] { c->Invoke(at("chained"), 0); }, 0);
+  engine.Frame(0.02);
+  engine.Frame(0.02);
+  EXPECT_EQ(seen, (std::vector<std::string>{"zero 1", "chained 2"}));
+
+  // Scaled time: nothing comes due while the scale is 0, however long the frames.
+  seen.clear();
+  Time::SetTimeScale(0);
+  c->Invoke(at("scaled"), 0.05);
+  for (int i = 0; i < 20; ++i) engine.Frame(1.0);
+  EXPECT_TRUE(seen.empty());
+  Time::SetTimeScale(1);
+  for (int i = 0; i < 3; ++i) engine.Frame(0.02);
+  EXPECT_EQ(seen, (std::vector<std::string>{"scaled 25"}));
+
+  // A repeating call that cancels itself from inside runs once.
+  seen.clear();
+  InvokeId self = 0;
+  self = c->Invoke(
+      [&] {
+        seen.push_back("repeat");
+        c->CancelInvoke(self);
+      },
+      0, 0.02);
+  for (int i = 0; i < 4; ++i) engine.Frame(0.02);
+  EXPECT_EQ(seen, (std::vector<std::string>{"repeat"}));
+  EXPECT_FALSE(c->IsInvoking());
+}
+
 }  // namespace
 }  // namespace km

@@ -9,10 +9,9 @@
 namespace km {
 namespace {
 
-ScenarioRegistrar gThrows{"test-throws", "test-throws (fails below the command)",
-                          [](ScenarioContext&, const auto&) {
-                            throw std::runtime_error("bad thing below");
-                          }};
+ScenarioRegistrar gThrows{
+    "test-throws", "test-throws (fails below the command)",
+    [](ScenarioContext&, const auto&) { throw std::runtime_error("bad thing below"); }};
 
 TEST(ScenarioRunner, AnErrorBelowACommandFailsTheRunAtItsLine) {
   Engine engine;

@@ -21,7 +21,7 @@ TEST(Transform, WorldPoseThroughRotatedScaledParents) {
   root->transform().SetLocalRotation(Quat::Euler(0, 90, 0));  // z turns toward x
   root->transform().SetLocalScale({2, 2, 2});
   Entity* mid = engine.CreateEntity("mid", root);
-  mid->transform().SetLocalPosition({0, 0, 1});  // 2 m ahead of root, which faces +x
+  mid->transform().SetLocalPosition({0, 0, 1});              // 2 m ahead of root, which faces +x
   mid->transform().SetLocalRotation(Quat::Euler(90, 0, 0));  // y turns toward z
   Entity* leaf = engine.CreateEntity("leaf", mid);
   leaf->transform().SetLocalPosition({0, 1, 0});
