@@ -1,6 +1,7 @@
 // The audio layer on the silent output: clips by resource path, the play position on the
 // real clock, loops, pause and resume, volumes and the listener.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -151,7 +152,11 @@ TEST_F(AudioSourceTest, SceneFieldsLoadTheClipAndPlayOnAwake) {
 class AudioLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / "km_audio_load_test";
+    // One directory per process: CTest runs the cases of this fixture side by side.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "km-audio-load-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     std::filesystem::create_directories(dir / "Sounds");
     std::ofstream(dir / "Sounds" / "Broken.wav") << "RIFF this is not a sound";
     saved = Resources::Roots();
