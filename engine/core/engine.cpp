@@ -88,7 +88,14 @@ Engine::~Engine() {
   activeScene_->roots_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   services_.clear();
+  // Engines may end in any order: unlink this one from the chain of those still alive, so
+  // the current engine never becomes a freed one.
   gCurrent = saved == this ? previous_ : saved;
+  for (Engine* e = gCurrent; e; e = e->previous_)
+    if (e->previous_ == this) {
+      e->previous_ = previous_;
+      break;
+    }
 }
 
 Engine& Engine::Current() {
@@ -549,7 +556,9 @@ void Engine::Frame(double realDeltaSeconds) {
   for (size_t i = 0; i < sched.invokes.size(); ++i) {
     auto& inv = sched.invokes[i];
     if (inv.cancelled || inv.setFrame >= frame || time_.time + 1e-9 < inv.at) continue;
-    std::function<void()> fn = inv.fn;
+    // A copy, as the call may add delayed calls and move the list; a one-shot call's own
+    // function is moved out instead, which spares the copy's allocation.
+    std::function<void()> fn = inv.repeat > 0 ? inv.fn : std::move(inv.fn);
     if (inv.repeat > 0) {
       inv.at += inv.repeat;
       inv.setFrame = frame;

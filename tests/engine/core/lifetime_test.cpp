@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,22 @@ TEST(Lifetime, DelayedCallEdges) {
   for (int i = 0; i < 4; ++i) engine.Frame(0.02);
   EXPECT_EQ(seen, (std::vector<std::string>{"repeat"}));
   EXPECT_FALSE(c->IsInvoking());
+}
+
+TEST(Lifetime, EnginesEndingOutOfOrderLeaveNoFreedCurrent) {
+  Engine* outer = Engine::CurrentOrNull();
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  auto c = std::make_unique<Engine>();
+  b.reset();  // from the middle
+  EXPECT_EQ(Engine::CurrentOrNull(), c.get());
+  c.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), a.get());
+  auto d = std::make_unique<Engine>();
+  a.reset();  // under a live one
+  EXPECT_EQ(Engine::CurrentOrNull(), d.get());
+  d.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), outer);
 }
 
 }  // namespace
