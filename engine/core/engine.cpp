@@ -255,6 +255,10 @@ void Engine::MarkForDestroy(Entity* e) {
   pendingDestroyEntities_.push_back(e->shared_from_this());
 }
 
+void Engine::KeepMarkAfterReparent(Entity* e) {
+  if (e && e->destroyPending_) pendingDestroyEntities_.push_back(e->shared_from_this());
+}
+
 void Engine::MarkForDestroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;

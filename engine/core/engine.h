@@ -141,6 +141,8 @@ class Engine {
   void MarkForDestroy(Entity* e);
   void MarkForDestroy(Component* c);
   void DestroyNow(Entity* e);
+  // An entity marked with a parent it has now left is destroyed on its own.
+  void KeepMarkAfterReparent(Entity* e);
   RoutineId StartRoutine(Component* owner, Routine routine);
   void StopRoutine(Component* owner, RoutineId id);
   void StopAllRoutines(Component* owner);

@@ -135,6 +135,26 @@ TEST(Lifetime, RoutineThatStopsItselfThenDestroysAnother) {
   EXPECT_EQ(engine.Find("other", true), nullptr);
 }
 
+// A child taken out of a tree marked for destruction was marked with it: it goes at the end
+// of the frame like the rest, rather than living on with every hook skipped.
+TEST(Lifetime, ChildMovedOutOfAMarkedTreeStillGoes) {
+  Engine engine;
+  Entity* panel = engine.CreateEntity("panel");
+  Entity* pool = engine.CreateEntity("pool");
+  Entity* item = engine.CreateEntity("item", panel);
+  auto* counter = item->AddComponent<Counter>();
+  int destroyed = 0;
+  counter->onDestroy = [&] { ++destroyed; };
+  Ref<Entity> ref(item);
+  Destroy(panel);
+  item->SetParent(pool);
+  engine.Frame(0.02);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(pool->ChildCount(), 0u);
+  EXPECT_EQ(engine.ComponentCount(), 0u);
+}
+
 TEST(Lifetime, OnDestroyThatDestroysOthers) {
   Engine engine;
   Entity* a = engine.CreateEntity("a");
