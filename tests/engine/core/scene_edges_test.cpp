@@ -35,7 +35,9 @@ class SceneEdges : public ::testing::Test {
 TEST_F(SceneEdges, LoadAppliedFromAHookWaitsForTheEndOfTheFrame) {
   std::vector<std::string> seenInFrame;
   for (int i = 0; i < 3; ++i) {
-    auto* p = engine.CreateEntity("p" + std::to_string(i))->AddComponent<Probe>();
+    std::string name = "probe ";
+    name += std::to_string(i);
+    auto* p = engine.CreateEntity(name)->AddComponent<Probe>();
     p->onUpdate = [this, &seenInFrame] {
       engine.LoadScene("Second");
       engine.ApplyPendingSceneLoad();
