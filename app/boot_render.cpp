@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sdk_overlay.h"
 #include "engine/ui/event_system.h"
 
 namespace km::app {
@@ -17,7 +18,9 @@ const BootStep kRenderStep{
       input.Attach(ctx.engine);
       // The mouse and the fingers drive the UI's pointer.
       Engine* engine = &ctx.engine;
-      input.OnPointer().AddListener([engine](const PointerEvent& p) {
+      SdkOverlay& overlay = ctx.engine.Service<SdkOverlay>();
+      input.OnPointer().AddListener([engine, &overlay](const PointerEvent& p) {
+        if (overlay.HandlePointer(p)) return;  // the video dialog is modal
         PointerInput in;
         in.kind = p.type == PointerEvent::Type::Down ? PointerInput::Kind::Down
                   : p.type == PointerEvent::Type::Up ? PointerInput::Kind::Up
@@ -31,7 +34,9 @@ const BootStep kRenderStep{
         return true;
       }
       SetWindowRunner(RunWindow);
-      return OpenWindow(ctx);
+      if (!OpenWindow(ctx)) return false;
+      overlay.Attach(ctx.engine);
+      return true;
     },
     [](BootContext& ctx) {
       if (!ctx.options.headless) CloseWindow(ctx);

@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,8 @@ struct WindowState {
   Uint64 lastCounter = 0;
 };
 WindowState gWin;
+// Near enough to the launch: static initialisers run before main.
+const auto gLaunch = std::chrono::steady_clock::now();
 
 void ApplySize(Engine& engine) {
   int w = 0, h = 0;
@@ -232,7 +235,10 @@ int RunWindow(BootContext& ctx) {
   while (!engine.QuitRequested() && !Interrupted() && (options.frames < 0 || n < options.frames)) {
     frame();
     ++n;
-    if (n == 1) Log::Info("window: first frame drawn");
+    if (n == 1) {
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLaunch);
+      Log::Info(fmt::format("window: first frame drawn {:.0f} ms after launch", ms.count()));
+    }
     if (!options.screenshot.empty() && !shotTaken &&
         engine.time().unscaledTime + 1e-9 >= std::max(0.0, options.screenshotAt)) {
       shotTaken = true;

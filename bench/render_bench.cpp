@@ -56,8 +56,9 @@ void BM_DrawRideFrame(benchmark::State& state) {
     bench::AllocScope allocs(state);
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
-      glFinish();  // the frame is drawn, not only queued
+      window->Swap();  // as the program does offscreen: at most one frame in flight
     }
+    window->Finish();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
     state.counters["cores"] = CoresAvailable();

@@ -28,13 +28,17 @@ inline void ChannelMessage(const uint8_t* data, size_t size) {
   (void)game::ChannelObj::From(fields, entrance);
 }
 
-// "callImgArr": the split, then the picture.
+// "callImgArr": the split, then the picture. The piece is also taken as raw file bytes,
+// so the mutations reach the picture header checks and the decoder, not only base64.
 inline void PictureMessage(const uint8_t* data, size_t size) {
   std::string error;
   auto msg = game::SplitPictureMessage(AsText(data, size), &error);
   if (!msg || msg->picture.empty()) return;
-  auto pic = game::PictureFromBase64(msg->picture, &error);
-  if (pic && pic->rgba.size() != size_t(pic->width) * pic->height * 4) __builtin_trap();
+  auto check = [](const game::Sprite& pic) {
+    if (pic && pic->rgba.size() != size_t(pic->width) * pic->height * 4) __builtin_trap();
+  };
+  check(game::PictureFromBase64(msg->picture, &error));
+  check(host::DecodePicture(msg->picture, &error));
 }
 
 inline void RpkAdInfoMessage(const uint8_t* data, size_t size) {

@@ -7,37 +7,42 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/host/log_text.h"
 #include "engine/host/picture.h"
 
 namespace km::host {
 
 namespace {
 std::string Clip(const std::string& s) {
-  constexpr size_t kMax = 120;
-  return s.size() <= kMax ? s : s.substr(0, kMax) + fmt::format("... ({} bytes)", s.size());
+  return ClipForLog(s);
 }
 
-bool IsVideo(const std::string& m) { return m == "ADShowVideo" || m == "TestADShowVideo"; }
+bool IsVideo(const std::string& m) {
+  return m == "ADShowVideo" || m == "TestADShowVideo";
+}
 
 bool IsPlacement(const std::string& m) {
-  static const char* kNames[] = {"ADShowNative",     "TestADShowNative", "ADInterstitial",
-                                 "TestADInterstitial", "ADShowNativeNt", "showIconNavtive",
-                                 "showBanner",       "hideBanner",       "ADHideNative"};
+  static const char* kNames[] = {"ADShowNative",       "TestADShowNative", "ADInterstitial",
+                                 "TestADInterstitial", "ADShowNativeNt",   "showIconNavtive",
+                                 "showBanner",         "hideBanner",       "ADHideNative"};
   return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
 }
 
 bool IsAudio(const std::string& m) {
-  static const char* kNames[] = {"PlayMusic", "PlaySound",  "OpenMusic",  "OpenSound",
-                                 "StopMusic", "StopSound",  "PauseMusic", "PauseSound"};
+  static const char* kNames[] = {"PlayMusic", "PlaySound", "OpenMusic",  "OpenSound",
+                                 "StopMusic", "StopSound", "PauseMusic", "PauseSound"};
   return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
 }
 }  // namespace
 
 const char* ToString(VideoPolicy p) {
   switch (p) {
-    case VideoPolicy::Succeed: return "succeed";
-    case VideoPolicy::Fail: return "fail";
-    case VideoPolicy::Hold: return "hold";
+    case VideoPolicy::Succeed:
+      return "succeed";
+    case VideoPolicy::Fail:
+      return "fail";
+    case VideoPolicy::Hold:
+      return "hold";
   }
   return "?";
 }
@@ -76,8 +81,10 @@ void DesktopSdk::Answer(std::string method, std::string text) {
 }
 
 void DesktopSdk::AnswerVideo(const std::string& reason, bool success) {
-  if (success) Answer("callMsg", "rewarded:" + (reason.empty() ? std::string("video") : reason));
-  else Answer("callFail", "the video was not watched to the end");
+  if (success)
+    Answer("callMsg", "rewarded:" + (reason.empty() ? std::string("video") : reason));
+  else
+    Answer("callFail", "the video was not watched to the end");
 }
 
 std::string DesktopSdk::PictureAnswer(const std::string& index) {
@@ -95,8 +102,12 @@ std::string DesktopSdk::PictureAnswer(const std::string& index) {
 void DesktopSdk::Call(const std::string& method, const std::string& text) {
   if (IsVideo(method)) {
     switch (settings_.videoPolicy) {
-      case VideoPolicy::Succeed: AnswerVideo(text, true); break;
-      case VideoPolicy::Fail: AnswerVideo(text, false); break;
+      case VideoPolicy::Succeed:
+        AnswerVideo(text, true);
+        break;
+      case VideoPolicy::Fail:
+        AnswerVideo(text, false);
+        break;
       case VideoPolicy::Hold:
         held_.push_back({method, text});
         Log::Info(fmt::format("desktop SDK: video '{}' waits for watch or skip", Clip(text)));
@@ -117,8 +128,8 @@ void DesktopSdk::Call(const std::string& method, const std::string& text) {
     Answer("callYSVal", settings_.policyText);
   } else if (method == "onReqOperate") {
     if (settings_.operateProbability > 0 && random_.Value() < settings_.operateProbability) {
-      Log::Info(fmt::format("desktop SDK: operate event '{}' at {}", settings_.operateEvent,
-                            Clip(text)));
+      Log::Info(
+          fmt::format("desktop SDK: operate event '{}' at {}", settings_.operateEvent, Clip(text)));
       Answer("callAcceptOperate", settings_.operateEvent);
     }
   } else if (method == "ADShowQuit") {
@@ -145,7 +156,8 @@ bool DesktopSdk::AnswerHeldVideo(bool watched) {
   if (held_.empty()) return false;
   HeldVideo v = held_.front();
   held_.erase(held_.begin());
-  Log::Info(fmt::format("desktop SDK: video '{}' {}", Clip(v.reason), watched ? "watched" : "skipped"));
+  Log::Info(
+      fmt::format("desktop SDK: video '{}' {}", Clip(v.reason), watched ? "watched" : "skipped"));
   AnswerVideo(v.reason, watched);
   return true;
 }

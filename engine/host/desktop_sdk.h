@@ -23,10 +23,10 @@ struct DesktopSdkSettings {
   std::string receiver = "ClientIdeMessage";  // the entity the answers go to
   double answerDelay = 0.3;                   // real seconds before an answer arrives
   VideoPolicy videoPolicy = VideoPolicy::Succeed;
-  std::string channelJson;                    // "callChannel" text; empty: DefaultChannelJson
-  std::string pictureFile;                    // "CustomizeImg" answer; empty: no picture
-  std::string policyText;                     // "callYSVal" text
-  double operateProbability = 0;              // chance that "onReqOperate" gets an event
+  std::string channelJson;        // "callChannel" text; empty: DefaultChannelJson
+  std::string pictureFile;        // "CustomizeImg" answer; empty: no picture
+  std::string policyText;         // "callYSVal" text
+  double operateProbability = 0;  // chance that "onReqOperate" gets an event
   std::string operateEvent = "Lucky bag rain";
   bool shortcutInstalled = false;
   double toastSeconds = 2.5;

@@ -35,16 +35,24 @@ ScenarioRegistrar answer{
         ScenarioContext::Fail("no rewarded video is waiting for an answer");
     }};
 
-ScenarioRegistrar operate{
-    "sdk-operate", "sdk-operate PROBABILITY [EVENT] (operate events for onReqOperate)",
-    [](ScenarioContext& ctx, const auto& a) {
-      ScenarioContext::Arity(a, 1, 2, "sdk-operate PROBABILITY [EVENT]");
-      double p = ScenarioContext::Number(a[0], "PROBABILITY");
-      if (p < 0 || p > 1) ScenarioContext::Fail("PROBABILITY must be within 0 and 1");
-      auto& s = Sdk(ctx).settings();
-      s.operateProbability = p;
-      if (a.size() == 2) s.operateEvent = a[1];
-    }};
+ScenarioRegistrar operate{"sdk-operate",
+                          "sdk-operate PROBABILITY [EVENT] (operate events for onReqOperate)",
+                          [](ScenarioContext& ctx, const auto& a) {
+                            ScenarioContext::Arity(a, 1, 2, "sdk-operate PROBABILITY [EVENT]");
+                            double p = ScenarioContext::Number(a[0], "PROBABILITY");
+                            if (p < 0 || p > 1)
+                              ScenarioContext::Fail("PROBABILITY must be within 0 and 1");
+                            auto& s = Sdk(ctx).settings();
+                            s.operateProbability = p;
+                            if (a.size() == 2) s.operateEvent = a[1];
+                          }};
+
+ScenarioRegistrar picture{"sdk-picture",
+                          "sdk-picture FILE|none (the picture CustomizeImg answers with)",
+                          [](ScenarioContext& ctx, const auto& a) {
+                            ScenarioContext::Arity(a, 1, 1, "sdk-picture FILE|none");
+                            Sdk(ctx).settings().pictureFile = a[0] == "none" ? "" : a[0];
+                          }};
 
 ScenarioRegistrar deliver{
     "deliver", "deliver ENTITY METHOD [TEXT] (a native message, handed out next frame)",
@@ -60,9 +68,9 @@ ScenarioRegistrar expectCommand{
       const auto& sent = HostBridge::Of(ctx.engine()).Sent();
       for (auto& c : sent)
         if (c.method == a[0] && (a.size() == 1 || c.text == a[1])) return;
-      std::string last = sent.empty() ? "none sent"
-                                      : fmt::format("last: {} '{}'", sent.back().method,
-                                                    sent.back().text);
+      std::string last = sent.empty()
+                             ? "none sent"
+                             : fmt::format("last: {} '{}'", sent.back().method, sent.back().text);
       ScenarioContext::Fail(fmt::format("expected the command {}{}, {}", a[0],
                                         a.size() == 2 ? " '" + a[1] + "'" : "", last));
     }};

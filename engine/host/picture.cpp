@@ -81,8 +81,8 @@ std::shared_ptr<Picture> DecodePicture(std::string_view bytes, std::string* erro
     return nullptr;
   }
   if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-    SetError(error, fmt::format("picture of {} x {} refused (at most {} a side)", w, h,
-                                kMaxPictureSide));
+    SetError(error,
+             fmt::format("picture of {} x {} refused (at most {} a side)", w, h, kMaxPictureSide));
     return nullptr;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -148,8 +148,7 @@ bool DecodeBase64(std::string_view text, std::string& out) {
 }
 
 std::string EncodeBase64(std::string_view bytes) {
-  static const char* kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;

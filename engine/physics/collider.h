@@ -21,7 +21,7 @@ class PhysicsWorld;
 struct ColliderShape {
   std::unique_ptr<btCollisionShape> shape;
   std::shared_ptr<void> data;
-  Vec3 offset;  // shape origin in the collider entity's frame (unscaled units already applied)
+  Vec3 offset;  // shape origin in the collider entity's frame, the entity's scale applied
 };
 
 class Collider : public Component {
@@ -31,10 +31,9 @@ class Collider : public Component {
 
   // The body this collider belongs to, nullptr when static.
   RigidBody* AttachedRigidbody() const { return attached_; }
-  // Call after changing shape fields at run time: the shape is rebuilt before the next step.
+  // Call after changing shape fields or isTrigger at run time: the collider is rebuilt
+  // before the next step or ray cast.
   void MarkShapeChanged();
-  // Axis-aligned world bounds of the built shape; false when it has none (yet).
-  bool WorldBounds(Vec3& min, Vec3& max) const;
 
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;

@@ -26,7 +26,7 @@ struct Collision {
   std::vector<ContactPoint> contacts;
   Collider* collider = nullptr;     // the other side's collider (of the first contact)
   RigidBody* rigidbody = nullptr;   // the other side's body; nullptr for static colliders
-  Entity* entity = nullptr;         // the other side's entity (its body's, if it has one)
+  Entity* entity = nullptr;         // the entity of that collider (tags are checked on it)
   int ContactCount() const { return int(contacts.size()); }
 };
 

@@ -181,8 +181,8 @@ void ContactTracker::Scan(btDiscreteDynamicsWorld& world, Engine& engine) {
     cb.collider = cb.contacts[0].otherCollider;
     ca.rigidbody = ib->trigger ? nullptr : ib->body;
     cb.rigidbody = ia->trigger ? nullptr : ia->body;
-    ca.entity = ReceiverOf(*ib);
-    cb.entity = ReceiverOf(*ia);
+    ca.entity = ca.collider ? &ca.collider->entity() : ReceiverOf(*ib);
+    cb.entity = cb.collider ? &cb.collider->entity() : ReceiverOf(*ia);
     Event ea, eb;
     ea.receiver = ReceiverOf(*ia);
     ea.collision = std::move(ca);

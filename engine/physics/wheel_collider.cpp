@@ -13,13 +13,20 @@ namespace km {
 KM_REGISTER_COMPONENT(WheelCollider);
 
 namespace {
-void CurveFields(FieldVisitor& v, const std::string& prefix, WheelFrictionCurve& c) {
-  v.Field((prefix + "ExtremumSlip").c_str(), c.extremumSlip);
-  v.Field((prefix + "ExtremumValue").c_str(), c.extremumValue);
-  v.Field((prefix + "AsymptoteSlip").c_str(), c.asymptoteSlip);
-  v.Field((prefix + "AsymptoteValue").c_str(), c.asymptoteValue);
-  v.Field((prefix + "Stiffness").c_str(), c.stiffness);
+// Names are literals: visitors may keep them.
+void CurveFields(FieldVisitor& v, const char* const names[5], WheelFrictionCurve& c) {
+  v.Field(names[0], c.extremumSlip);
+  v.Field(names[1], c.extremumValue);
+  v.Field(names[2], c.asymptoteSlip);
+  v.Field(names[3], c.asymptoteValue);
+  v.Field(names[4], c.stiffness);
 }
+constexpr const char* kForwardNames[5] = {"forwardExtremumSlip", "forwardExtremumValue",
+                                          "forwardAsymptoteSlip", "forwardAsymptoteValue",
+                                          "forwardStiffness"};
+constexpr const char* kSidewaysNames[5] = {"sidewaysExtremumSlip", "sidewaysExtremumValue",
+                                           "sidewaysAsymptoteSlip", "sidewaysAsymptoteValue",
+                                           "sidewaysStiffness"};
 
 float Checked(float v, float fallback, float lo, const char* what, const std::string& who) {
   if (std::isfinite(v) && v >= lo) return v;
@@ -55,8 +62,8 @@ void WheelCollider::VisitFields(FieldVisitor& v) {
   v.Field("mass", mass);
   v.Field("rollingResistance", rollingResistance);
   v.Field("wheelDampingRate", wheelDampingRate);
-  CurveFields(v, "forward", forwardFriction);
-  CurveFields(v, "sideways", sidewaysFriction);
+  CurveFields(v, kForwardNames, forwardFriction);
+  CurveFields(v, kSidewaysNames, sidewaysFriction);
   v.Field("motorTorque", motorTorque);
   v.Field("brakeTorque", brakeTorque);
   v.Field("steerAngle", steerAngle);

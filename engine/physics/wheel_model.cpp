@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/physics/exact_ray.h"
+
 namespace km {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr float kSlipEpsilon = 0.5f;        // m/s, keeps slips finite at a stan
 constexpr float kRestSpeed = 0.1f;          // m/s, below it a wheel counts as resting
 constexpr float kRestTime = 0.3f;           // s of rest without drive before the hold
 constexpr float kReleaseSpeed = 0.5f;       // m/s, a push this hard breaks the hold
-constexpr int kPasses = 3;
+constexpr int kPasses = 40;
 
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
   WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
@@ -22,7 +24,23 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self_ || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
       return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    // Boxes and spheres are tested exactly here; Bullet only sees the other shapes.
+    ExactRayHit hit;
+    auto* self = const_cast<WheelRay*>(this);
+    switch (ExactRayTest(*o, m_rayFromWorld, m_rayToWorld, m_closestHitFraction, hit)) {
+      case ExactRayResult::Hit:
+        self->m_closestHitFraction = hit.fraction;
+        self->m_collisionObject = o;
+        self->m_hitNormalWorld = hit.normal;
+        self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, hit.fraction);
+        self->part = hit.child;
+        return false;
+      case ExactRayResult::Miss:
+        return false;
+      default:
+        return true;
+    }
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -41,7 +59,19 @@ struct Contact {
   btVector3 groundVelocity{0, 0, 0};
   float kx = 0, ky = 0, kn = 0;  // inverse effective masses along l, a (at latPoint), n
   float radius = 0;
+  float softness = 0, bias = 0, maxNormal = 0;
+  float muX = 0, muY = 0;
 };
+
+// The slip at which the curve's rising part gives `mu`; the slip seen (at least the extremum
+// slip) when `mu` reaches the peak.
+float WorkingSlip(const WheelFrictionCurve& c, float mu, float seen) {
+  const float peak = c.extremumValue * c.stiffness;
+  if (!(peak > 0)) return std::fabs(seen);
+  if (mu >= peak * 0.999f) return std::max(c.extremumSlip, std::fabs(seen));
+  const float t = 1 - std::sqrt(std::max(0.0f, 1 - mu / peak));
+  return c.extremumSlip * t;
+}
 
 }  // namespace
 
@@ -98,7 +128,7 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
     const float I = 0.5f * std::max(P.mass, 1e-3f) * r * r;
     C.radius = r;
     S.inertia = I;
-    S.accumX = S.accumY = S.accumStop = 0;
+    S.accumX = S.accumY = S.accumStop = S.accumN = 0;
     S.locked = false;
     S.brakeSurplus = 0;
 
@@ -122,6 +152,7 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       S.over = 0;
       S.load = 0;
       S.forwardSlip = S.sidewaysSlip = 0;
+      S.slidX = S.slidY = 0;
       S.holding = false;
       S.restTime = 0;
       if (brake * dt >= std::fabs(omega) * I) omega = 0;
@@ -131,7 +162,8 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       continue;
     }
 
-    // 2. Suspension as an implicit spring-damper along the ground normal.
+    // 2. Suspension: an implicit spring-damper along the ground normal, solved in the passes
+    // below together with the tyres.
     const btVector3 nrm = ray.m_hitNormalWorld.normalized();
     const btVector3 p = ray.m_hitPointWorld;
     const float hit = ray.m_closestHitFraction * (D + 2 * r) - r;  // from the top of the travel
@@ -148,15 +180,13 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
     C.point = p;
     C.normal = nrm;
     C.kn = body.computeImpulseDenominator(p, nrm);
-    const float cosT = std::max(0.1f, nrm.dot(up));
-    const float vn = (velocityAt(p) - C.groundVelocity).dot(nrm);
     const float k = std::max(0.0f, P.spring), c = std::max(0.0f, P.damper);
-    const float gamma = dt * (k * dt + c) / cosT;
+    // Softness and bias of the implicit form (stable for any stiffness at this step).
+    C.softness = k * dt + c > 0 ? 1 / (dt * (k * dt + c)) : 1e9f;
     const float xt = std::clamp(P.targetPosition, 0.0f, 1.0f) * D;
-    float impulse = (dt * k * (xc - xt) - gamma * vn) / (1 + gamma * C.kn);
-    impulse = std::clamp(impulse, 0.0f, std::max(0.0f, P.maxForce) * dt);
-    body.applyImpulse(nrm * impulse, p - com);
-    S.load = impulse / dt;
+    C.bias = k * dt + c > 0 ? k * (xc - xt) / (k * dt + c) : 0;
+    C.maxNormal = std::max(0.0f, P.maxForce) * dt;
+    // The tyre's grip comes from last step's load until this step's is solved.
     const float load = std::min(S.load, 3 * staticLoad);
 
     // 3. Contact frame.
@@ -170,7 +200,7 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
     C.l = l;
     C.a = a;
     C.latPoint = p + up * (com - p).dot(up);
-    C.kx = body.computeImpulseDenominator(p, l);
+    C.kx = body.computeImpulseDenominator(C.latPoint, l);
     C.ky = body.computeImpulseDenominator(C.latPoint, a);
 
     // 4. Spin: rolling resistance and brake never reverse it.
@@ -185,20 +215,19 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       omega -= Sgn(omega) * brake * dt / I;
     }
 
-    // 5. Slips, and from them the friction the tyre can give.
-    const btVector3 v = velocityAt(p) - C.groundVelocity;
+    // 5. Grip. Below the extremum slip the tyre grips up to the curve's peak (the contact
+    // sticks); once it slid past it last step, it gives the curve's value at that slip.
+    const btVector3 v = velocityAt(C.latPoint) - C.groundVelocity;
     const float vx = v.dot(l), vy = v.dot(a);
-    const float kappa = (omega * r - vx) / std::max(std::fabs(vx), kSlipEpsilon);
-    const float alpha = std::atan(vy / (std::fabs(vx) + kSlipEpsilon));
-    S.forwardSlip = -kappa;
-    S.sidewaysSlip = alpha;
-    S.maxX = P.forward.Evaluate(kappa) * load * dt;
-    S.maxY = P.sideways.Evaluate(alpha) * load * dt;
+    C.muX = std::fabs(S.slidX) > P.forward.extremumSlip ? P.forward.Evaluate(S.slidX)
+                                                        : P.forward.Evaluate(P.forward.extremumSlip);
+    C.muY = std::fabs(S.slidY) > P.sideways.extremumSlip ? P.sideways.Evaluate(S.slidY)
+                                                         : P.sideways.Evaluate(P.sideways.extremumSlip);
 
     // Standstill: pin the contact once the wheel rests without drive (or locks braked).
     const bool resting = std::fabs(vx) < kRestSpeed && std::fabs(omega * r) < kRestSpeed &&
                          std::fabs(vy) < kRestSpeed;
-    if (motor != 0 || std::fabs(vx) > kReleaseSpeed || std::fabs(vy) > kReleaseSpeed) {
+    if (drive || std::fabs(vx) > kReleaseSpeed || std::fabs(vy) > kReleaseSpeed) {
       S.holding = false;
       S.restTime = 0;
     } else if (resting) {
@@ -214,19 +243,32 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       omega = 0;
       const float peak = std::max(P.forward.extremumValue * P.forward.stiffness,
                                   P.sideways.extremumValue * P.sideways.stiffness);
-      S.maxX = S.maxY = peak * load * dt;
+      C.muX = C.muY = peak;
     }
     S.omega = omega;
   }
 
   // 7. Tyre impulses as bounded velocity constraints, a few passes so the wheels settle
-  // together (they couple through the body's pitch and yaw).
+  // together (they couple through the body's pitch and yaw). The tyre impulses act at the
+  // height of the centre of mass: driving and braking do not pitch the body (no wheelies or
+  // stoppies) and the in-line constraints do not fight each other through the pitch.
   for (int pass = 0; pass < kPasses; ++pass) {
     for (int i = 0; i < n; ++i) {
       WheelState& S = *states[i];
       if (!S.grounded) continue;
       const Contact& C = contacts[i];
       const float r = C.radius, I = S.inertia;
+      {
+        const float vn = (velocityAt(C.point) - C.groundVelocity).dot(C.normal);
+        float add = -(vn - C.bias + C.softness * S.accumN) / (C.kn + C.softness);
+        float next = std::clamp(S.accumN + add, 0.0f, C.maxNormal);
+        add = next - S.accumN;
+        S.accumN = next;
+        if (add != 0) body.applyImpulse(C.normal * add, C.point - com);
+        const float load = std::min(S.accumN / dt, 3 * staticLoad);
+        S.maxX = C.muX * load * dt;
+        S.maxY = C.muY * load * dt;
+      }
       // Hard stop at full compression: no further closing along the normal.
       if (S.over > -0.005f) {
         const float vn = (velocityAt(C.point) - C.groundVelocity).dot(C.normal);
@@ -237,15 +279,10 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
         S.accumStop = next;
         if (add != 0) body.applyImpulse(C.normal * add, C.point - com);
       }
-      const btVector3 v = velocityAt(C.point) - C.groundVelocity;
       const btVector3 vLat = velocityAt(C.latPoint) - C.groundVelocity;
-      float vx = v.dot(C.l), vy = vLat.dot(C.a);
+      float vx = vLat.dot(C.l), vy = vLat.dot(C.a);
       float x = S.accumX, y = S.accumY, limitX = S.maxX;
       if (S.holding) {
-        btVector3 hp(S.holdPoint.x, S.holdPoint.y, S.holdPoint.z);
-        btVector3 drift = C.point - hp;
-        vx += 0.1f * drift.dot(C.l) / dt;
-        vy += 0.1f * drift.dot(C.a) / dt;
         x -= vx / C.kx;
       } else if (S.locked) {
         limitX = std::min(S.brakeSurplus, S.maxX);
@@ -269,7 +306,7 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       S.accumX = x;
       S.accumY = y;
       if (ddx != 0) {
-        body.applyImpulse(C.l * ddx, C.point - com);
+        body.applyImpulse(C.l * ddx, C.latPoint - com);
         if (!S.locked && !S.holding) S.omega -= ddx * r / I;
       }
       if (ddy != 0) body.applyImpulse(C.a * ddy, C.latPoint - com);
@@ -283,6 +320,17 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
     S.spinAngle = std::fmod(S.spinAngle + S.omega * dt * 57.29578f, 360.0f);
     if (i < n && S.grounded) {
       const Contact& C = contacts[i];
+      S.load = S.accumN / dt;
+      // The slip left after the tyre impulses, and the slip the tyre works at: on the rising
+      // part of the curve where it gives the force it transmits, past it when saturated.
+      const btVector3 v = velocityAt(C.latPoint) - C.groundVelocity;
+      const float vx = v.dot(C.l), vy = v.dot(C.a);
+      S.slidX = S.holding ? 0 : (S.omega * C.radius - vx) / std::max(std::fabs(vx), kSlipEpsilon);
+      S.slidY = S.holding ? 0 : std::atan(vy / (std::fabs(vx) + kSlipEpsilon));
+      const float loadDt = std::max(S.accumN, 1e-9f);
+      S.forwardSlip = -Sgn(S.accumX) * WorkingSlip(params[i]->forward,
+                                                   std::fabs(S.accumX) / loadDt, S.slidX);
+      S.sidewaysSlip = -Sgn(S.accumY) * WorkingSlip(params[i]->sideways, std::fabs(S.accumY) / loadDt, S.slidY);
       S.point = {C.point.x(), C.point.y(), C.point.z()};
       S.normal = {C.normal.x(), C.normal.y(), C.normal.z()};
       S.forwardDir = {C.l.x(), C.l.y(), C.l.z()};

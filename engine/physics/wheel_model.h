@@ -49,6 +49,7 @@ struct WheelState {
   float load = 0;        // N
   float forwardSlip = 0;
   float sidewaysSlip = 0;
+  float slidX = 0, slidY = 0;  // slips left after the last step's tyre impulses
   float compression = 0;  // m
   const btCollisionObject* ground = nullptr;
   int groundPart = -1;   // compound child (or triangle) the ray hit
@@ -57,7 +58,7 @@ struct WheelState {
   bool holding = false;
   Vec3 holdPoint;
   // Scratch of one step.
-  float accumX = 0, accumY = 0, accumStop = 0;
+  float accumX = 0, accumY = 0, accumStop = 0, accumN = 0;
   float maxX = 0, maxY = 0;
   float brakeSurplus = 0;
   float inertia = 1;
@@ -65,9 +66,10 @@ struct WheelState {
   bool locked = false;
 };
 
-// One step of `count` wheels on `body`, before the world's own step (call it from a pre-tick
-// callback or just before stepSimulation). `frame` is the world pose of the frame the wheel
-// anchors are given in. Rays skip `body` and objects without contact response (triggers).
+// One step of `count` wheels (up to 8; more are left alone) on `body`, before the world's
+// own step (call it from a pre-tick callback or just before stepSimulation). `frame` is the
+// world pose of the frame the wheel anchors are given in. Rays skip `body` and objects
+// without contact response (triggers).
 void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& frame,
                 WheelParams* const* params, WheelState* const* states, int count, float dt);
 

@@ -38,10 +38,20 @@ void BuildDemoScene(Engine& e, const DemoSceneOptions& o) {
   l->shadows = o.shadows;
 
   // Ground and road.
-  MeshRenderer* ground = Box(e, "Ground", {0, -0.5f, 150}, {400, 1, 500}, {0.42f, 0.55f, 0.30f, 1});
-  ground->smoothness = 0.05f;
-  MeshRenderer* road = Box(e, "Road", {0, 0.01f, 150}, {9, 0.04f, 500}, {0.23f, 0.23f, 0.25f, 1});
-  road->smoothness = 0.25f;
+  // In tiles, as level meshes come: each lamp then lights only the tiles it reaches.
+  for (int tx = -4; tx < 4; ++tx)
+    for (int tz = -1; tz < 9; ++tz) {
+      float cx = float(tx) * 50 + 25, cz = float(tz) * 50 + 25;
+      MeshRenderer* g = Box(e, "Ground", {cx, -0.5f, cz}, {50, 1, 50}, {0.42f, 0.55f, 0.30f, 1});
+      g->smoothness = 0.05f;
+      g->castShadows = false;  // flat ground shadows nothing: keep it out of the shadow map
+    }
+  for (int tz = -1; tz < 19; ++tz) {
+    MeshRenderer* r =
+        Box(e, "Road", {0, 0.01f, float(tz) * 25 + 12.5f}, {9, 0.04f, 25}, {0.23f, 0.23f, 0.25f, 1});
+    r->smoothness = 0.25f;
+    r->castShadows = false;
+  }
   for (int i = 0; i < 40; ++i)
     Box(e, "Stripe", {0, 0.04f, float(i) * 12}, {0.25f, 0.02f, 4}, {0.92f, 0.88f, 0.70f, 1})
         ->castShadows = false;

@@ -19,6 +19,8 @@ Fonts& Fonts::Shared() {
 Fonts::~Fonts() {
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
   if (tried_ && TTF_WasInit()) TTF_Quit();
+  // fontconfig keeps its configuration until told to let go.
+  if (tried_) FcFini();
 }
 
 std::string Fonts::FindFontFile(const std::string& query) {

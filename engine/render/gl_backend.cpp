@@ -8,6 +8,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/host/desktop_sdk.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_shaders.h"
@@ -20,7 +21,13 @@ namespace km {
 namespace {
 Vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
-void Upload(GLuint tex, const PixelImage& img, bool mipmaps) {
+// Stored with premultiplied alpha, so filtering never pulls the black of transparent
+// pixels into the edges.
+void Upload(GLuint tex, PixelImage img, bool mipmaps) {
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int k = 0; k < 3; ++k) img.rgba[i + k] = uint8_t((img.rgba[i + k] * a + 127) / 255);
+  }
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -121,7 +128,7 @@ bool GlRenderBackend::Init(std::string& error) {
   glGenVertexArrays(1, &skyVao_);
   // The lit shader's variants are built on first use; build the plain one now so a broken
   // shader shows at start-up.
-  if (!LitVariant(false, false, 0).id) {
+  if (!LitVariant(false, false, false, 0).id) {
     error = "the lit shader: " + litError_;
     return false;
   }
@@ -189,12 +196,14 @@ GlRenderBackend::~GlRenderBackend() {
   glDeleteTextures(1, &whiteTex_);
 }
 
-GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, int lights) {
-  int key = unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights);
+GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows,
+                                                      int lights) {
+  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights));
   auto it = litVariants_.find(key);
   if (it != litVariants_.end()) return it->second;
   Program& p = litVariants_[key];
   std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
+                        "\n#define TEXTURE " + (texture ? "1" : "0") +
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
                         "\n#define LIGHTS " + std::to_string(lights) + "\n";
   std::string e;
@@ -203,9 +212,9 @@ GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool shadows, 
     litError_ = e;
     Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);
     // Fall back to the plain variant so drawing goes on.
-    if (key != 2) {
+    if (key != 4) {
       litVariants_.erase(key);
-      return LitVariant(false, false, 0);
+      return LitVariant(false, false, false, 0);
     }
   }
   return p;
@@ -243,16 +252,19 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
   return &(meshes_[m.version] = g);
 }
 
-GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
+GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name, bool mipmaps) {
   uint64_t dynVersion = 0;
   const PixelImage* dyn = nullptr;
   if (auto* r = Engine::Current().GetService<Renderer>()) dyn = r->FindImage(name, &dynVersion);
-  auto it = textures_.find(name);
+  // Mipmaps for pictures on meshes (seen at every distance); none for the canvas, whose
+  // pictures are drawn near their size and squeezed nine-slice cells must not blur.
+  const std::string key = mipmaps ? name + "\n3d" : name;
+  auto it = textures_.find(key);
   if (it != textures_.end() && (!dyn || it->second.version == dynVersion)) {
     it->second.lastUsed = frame_;
     return it->second.id ? &it->second : nullptr;
   }
-  GpuTexture& t = textures_[name];
+  GpuTexture& t = textures_[key];
   t.lastUsed = frame_;
   PixelImage img;
   if (dyn) img = *dyn, t.version = dynVersion;
@@ -262,14 +274,14 @@ GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name) {
   }
   if (img.width <= 0 || img.height <= 0) return nullptr;
   if (!t.id) glGenTextures(1, &t.id);
-  Upload(t.id, img, true);
+  Upload(t.id, img, mipmaps);
   t.width = img.width;
   t.height = img.height;
   return &t;
 }
 
 Vec2 GlRenderBackend::TextureSize(const std::string& name) {
-  GpuTexture* t = Texture(name);
+  GpuTexture* t = Texture(name, false);
   return t ? Vec2{float(t->width), float(t->height)} : Vec2{};
 }
 
@@ -387,7 +399,7 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
 
 void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats& stats) {
   const RenderSettings& rs = RenderSettings::Current();
-  int vx = int(cam.viewportPosition.x * width), vy = int(cam.viewportPosition.y * height);
+  int vx = int(cam.viewportPosition.x * width) + shakeX_, vy = int(cam.viewportPosition.y * height) + shakeY_;
   int vw = std::max(1, int(cam.viewportSize.x * width)), vh = std::max(1, int(cam.viewportSize.y * height));
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -423,7 +435,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
 
   // Lights near the camera first; each draw takes the first few that reach its mesh.
-  std::vector<Light*> near = lights_;
+  std::vector<Light*>& near = nearLights_;  // kept between frames: no allocation
+  near = lights_;
   auto dist = [&](Light* l) { return (l->transform().Position() - camPos).SqrLength(); };
   std::sort(near.begin(), near.end(), [&](Light* a, Light* b) { return dist(a) < dist(b); });
   if (near.size() > 32) near.resize(32);
@@ -449,14 +462,15 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
     glUniform1i(p["uShadowMap"], 1);
     glUniform1i(p["uTexture"], 0);
-    glUniform1i(p["uFogOn"], rs.fog ? 1 : 0);
     glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform2f(p["uFogRange"], rs.fogStart, rs.fogEnd);
+    if (rs.fog) glUniform2f(p["uFogRange"], rs.fogStart, 1.0f / std::max(rs.fogEnd - rs.fogStart, 1e-3f));
+    else glUniform2f(p["uFogRange"], 1e30f, 0.0f);
     glUniform1f(p["uExposure"], exposure);
   };
 
   Frustum fr(vp);
-  std::vector<DrawItem*> transparent;
+  std::vector<DrawItem*>& transparent = transparent_;
+  transparent.clear();
   auto draw = [&](DrawItem& it) {
     MeshRenderer& r = *it.renderer;
     Light* reach[gl::kMaxLights];
@@ -467,7 +481,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         float d = (l->transform().Position() - it.centre).Length();
         if (d < l->range + it.radius) reach[n++] = l;
       }
-    Program& p = LitVariant(r.unlit, shadowOn && r.receiveShadows && !r.unlit, n);
+    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
@@ -496,8 +511,6 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
-    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path);
-    glUniform1i(p["uHasTexture"], tex ? 1 : 0);
     glUniform2f(p["uTiling"], r.textureTiling.x, r.textureTiling.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
@@ -512,7 +525,8 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     stats.triangles += it.mesh->count / 3;
   };
   glDisable(GL_BLEND);
-  std::vector<std::pair<float, DrawItem*>> opaque;
+  std::vector<std::pair<float, DrawItem*>>& opaque = opaque_;
+  opaque.clear();
   for (auto& it : items_) {
     if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
@@ -579,6 +593,13 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  // The SDK stand-in's vibration: the 3D view jitters by a few pixels.
+  shakeX_ = shakeY_ = 0;
+  if (auto* sdk = host::DesktopSdk::Of(engine); sdk && sdk->Shaking()) {
+    double t = engine.time().unscaledTime * 60;
+    shakeX_ = int(std::lround(std::sin(t * 1.7) * 6));
+    shakeY_ = int(std::lround(std::cos(t * 2.3) * 4));
+  }
   shadowValid_ = false;
   if (sun_ && sun_->shadows && sun_->IsActiveAndEnabled() && !cams.empty()) {
     Camera* main = Camera::Main();

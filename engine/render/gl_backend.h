@@ -62,7 +62,7 @@ class GlRenderBackend : public RenderBackend {
 
   bool Init(std::string& error);
   GpuMesh* MeshFor(const MeshRenderer& r);
-  GpuTexture* Texture(const std::string& name);
+  GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth);
   void CollectItems(Engine& engine);
   void ShadowPass(const Light& sun, const Camera& view, FrameStats& stats);
@@ -70,7 +70,7 @@ class GlRenderBackend : public RenderBackend {
   void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
   void Sweep();
 
-  Program& LitVariant(bool unlit, bool shadows, int lights);
+  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights);
   Program shadow_, sky_, canvas_;
   std::map<int, Program> litVariants_;
   std::string litError_;
@@ -84,6 +84,9 @@ class GlRenderBackend : public RenderBackend {
   std::map<std::string, GpuTexture> texts_;
   std::vector<DrawItem> items_;
   std::vector<Light*> lights_;
+  std::vector<Light*> nearLights_;
+  std::vector<DrawItem*> transparent_;
+  std::vector<std::pair<float, DrawItem*>> opaque_;
   Light* sun_ = nullptr;
   bool shadowValid_ = false;
   float shadowViewProj_[16] = {};
@@ -91,6 +94,7 @@ class GlRenderBackend : public RenderBackend {
   std::vector<float> canvasVerts_;
   long long frame_ = 0;
   int width_ = 0, height_ = 0;
+  int shakeX_ = 0, shakeY_ = 0;
 };
 
 }  // namespace km

@@ -69,7 +69,7 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
 
   for (const CanvasItem& it : items) {
     if (it.kind == CanvasItem::Kind::Quad) {
-      GpuTexture* t = it.texture.empty() ? nullptr : Texture(it.texture);
+      GpuTexture* t = it.texture.empty() ? nullptr : Texture(it.texture, false);
       quad(it.rect, it.uv, it.color, t ? t->id : whiteTex_, it);
       continue;
     }

@@ -68,6 +68,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
 }
 
 GlWindow::~GlWindow() {
+  if (context_ && previousFence_) glDeleteSync(static_cast<GLsync>(previousFence_));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -78,7 +79,19 @@ void GlWindow::DrawableSize(int& w, int& h) const {
   if (w <= 0 || h <= 0) w = offW_, h = offH_;
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+  // An offscreen surface is never shown, and swapping it lets queued frames pile up without
+  // bound (hundreds of MB in seconds under llvmpipe): wait for the frame instead. (Keeping
+  // one frame in flight with a fence draws about a tenth faster but holds ~35 MB more.)
+  if (offscreen_) glFinish();
+  else SDL_GL_SwapWindow(window_);
+}
+
+void GlWindow::Finish() {
+  glFinish();
+  if (previousFence_) glDeleteSync(static_cast<GLsync>(previousFence_));
+  previousFence_ = nullptr;
+}
 
 void GlWindow::SetFullscreen(bool on) {
   if (offscreen_ || on == fullscreen_) return;

@@ -31,7 +31,10 @@ class GlWindow {
   bool VsyncOn() const { return vsync_; }
   // The drawable size in pixels.
   void DrawableSize(int& w, int& h) const;
+  // Shows the frame (offscreen: lets it finish while the next one is built).
   void Swap();
+  // Waits until everything drawn so far is done (before reading pixels).
+  void Finish();
   void SetFullscreen(bool on);
   bool Fullscreen() const { return fullscreen_; }
   std::string VideoDriver() const;
@@ -44,6 +47,7 @@ class GlWindow {
   bool vsync_ = false;
   bool fullscreen_ = false;
   int offW_ = 0, offH_ = 0;
+  void* previousFence_ = nullptr;
 };
 
 }  // namespace km

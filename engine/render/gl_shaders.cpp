@@ -4,7 +4,7 @@
 
 namespace km::gl {
 
-// Variants by define: UNLIT, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
+// Variants by define: UNLIT, TEXTURE, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
 // every branch of a shader, so work a draw does not need is compiled out, not skipped.
 // The sun and the ambient light are summed per vertex (exact on flat faces, which most of
 // a ride is); shadows, lamps, fog and tone mapping are per pixel.
@@ -25,20 +25,36 @@ uniform vec3 uCameraPos;
 uniform float uSmoothness;
 uniform int uTwoSided;
 out vec3 vWorld;
+#if LIGHTS > 0
 out vec3 vNormal;
+#endif
+#if TEXTURE
 out vec2 vUv;
+#endif
+#if SHADOWS
 out vec4 vShadow;
+#endif
+#if !UNLIT
 out vec3 vAmbient;
 out vec3 vSun;
 out vec3 vSpec;
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vec3 n = normalize(uNormalMat * aNormal);
+#if LIGHTS > 0
   vNormal = n;
-  vUv = aUv * uTiling;
+#endif
+#if TEXTURE
+  // Mesh uvs have v = 0 at the bottom of the picture; pictures are stored top row first.
+  vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
+#endif
+#if SHADOWS
   // A small push along the normal keeps lit faces from shadowing themselves.
   vShadow = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+#endif
+#if !UNLIT
   vec3 l = -uSunDir;
   vec3 v = normalize(uCameraPos - w.xyz);
   float ndl = dot(n, l);
@@ -49,23 +65,31 @@ void main() {
   float gloss = mix(8.0, 96.0, uSmoothness);
   float specK = mix(0.02, 0.35, uSmoothness);
   vSpec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kLitFragment = R"(
 in vec3 vWorld;
+#if LIGHTS > 0
 in vec3 vNormal;
+#endif
+#if TEXTURE
 in vec2 vUv;
+#endif
+#if SHADOWS
 in vec4 vShadow;
+#endif
+#if !UNLIT
 in vec3 vAmbient;
 in vec3 vSun;
 in vec3 vSpec;
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uAlbedo;     // uColor in linear terms
 uniform vec3 uEmission;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
@@ -74,9 +98,8 @@ uniform vec3 uCameraPos;
 uniform vec4 uLightPos[4];    // xyz, range
 uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
 uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
-uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
+uniform vec2 uFogRange;  // start, 1 / (end - start)
 uniform float uExposure;
 
 #if SHADOWS
@@ -97,7 +120,12 @@ float sunShadow() {
 #endif
 
 void main() {
-  vec4 tex = uHasTexture != 0 ? texture(uTexture, vUv) : vec4(1.0);
+#if TEXTURE
+  vec4 tex = texture(uTexture, vUv);
+  tex.rgb /= max(tex.a, 1e-4);  // stored premultiplied
+#else
+  const vec4 tex = vec4(1.0);
+#endif
   float alpha = uColor.a * tex.a;
   vec3 color;
 #if UNLIT
@@ -131,11 +159,9 @@ void main() {
   x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
   color = sqrt(x) + uEmission;
 #endif
-  if (uFogOn != 0) {
-    float dist = length(uCameraPos - vWorld);
-    float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-    color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
-  }
+  // Fog off is a range beyond anything drawn.
+  float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+  color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
   fragColor = vec4(color * uExposure, alpha);
 }
 )";
@@ -208,8 +234,8 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
-  vec4 c = texture(uTexture, vUv) * vColor;
-  fragColor = vec4(c.rgb * c.a, c.a);   // premultiplied
+  // Pictures are stored premultiplied; the tint is not.
+  fragColor = texture(uTexture, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 

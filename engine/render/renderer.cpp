@@ -48,8 +48,16 @@ void Renderer::RemoveCanvasDrawer(int id) {
 
 void Renderer::BuildCanvas(CanvasDrawList& list) {
   list.Clear();
-  auto copy = drawers_;  // a drawer may add or remove drawers
-  for (auto& d : copy) d.fn(list);
+  // A drawer may add or remove drawers: walk by id, so the list may change underneath.
+  drawerIds_.clear();
+  for (auto& d : drawers_) drawerIds_.push_back(d.id);
+  for (int id : drawerIds_)
+    for (auto& d : drawers_)
+      if (d.id == id) {
+        auto fn = d.fn;  // the drawer may remove itself while it runs
+        fn(list);
+        break;
+      }
 }
 
 void Renderer::SetImage(const std::string& name, PixelImage image) {

@@ -93,6 +93,7 @@ class Renderer : public Service {
     CanvasDrawer fn;
   };
   std::vector<Drawer> drawers_;
+  std::vector<int> drawerIds_;
   int nextDrawer_ = 1;
   struct Picture {
     PixelImage image;

@@ -1,6 +1,13 @@
 #include "engine/render/ui_drawer.h"
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/assets/resources.h"
+#include "engine/core/log.h"
 
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
@@ -22,6 +29,31 @@ float FontTextMeasurer::LineHeight(int fontSize) {
 }
 
 namespace {
+
+// A stretchable picture has a slice file next to it ("Pictures/frame_panel.slice.json":
+// {"border": [left, bottom, right, top]} in picture pixels); its corners keep their size.
+const std::optional<Vec4>& SliceBorder(const std::string& picture) {
+  static std::map<std::string, std::optional<Vec4>> cache;
+  auto it = cache.find(picture);
+  if (it != cache.end()) return it->second;
+  std::optional<Vec4>& out = cache[picture];
+  auto file = Resources::FindFile(picture + ".slice", {".json"});
+  if (!file) return out;
+  std::ifstream in(*file);
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
+    Vec4 b;
+    float* f[4] = {&b.x, &b.y, &b.z, &b.w};
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+      if (!j["border"][i].is_number() || j["border"][i].get<float>() < 0) ok = false;
+      else *f[i] = j["border"][i].get<float>();
+    }
+    if (ok) out = b;
+  }
+  if (!out) Log::Error("picture slice " + *file + ": expected {\"border\": [left, bottom, right, top]}");
+  return out;
+}
 
 void DrawImage(Image& img, CanvasDrawList& list) {
   UiRect* r = img.rect();
@@ -46,6 +78,18 @@ void DrawImage(Image& img, CanvasDrawList& list) {
   }
   float fill = Clamp01(img.fillAmount);
   if (fill <= 0) return;
+  bool upright = r->screenRotation == 0;
+  if (!tex.empty() && fill >= 1 && upright && !img.preserveAspect) {
+    const auto& border = SliceBorder(tex);
+    int pw = 0, ph = 0;
+    if (border && PictureSize(tex, pw, ph)) {
+      if (img.clipped) list.PushClip({img.clipRect.x, img.clipRect.y, img.clipRect.w, img.clipRect.h});
+      const UiBox& b = r->screenRect;
+      list.NineSlice({b.x, b.y, b.w, b.h}, tex, *border, {float(pw), float(ph)}, c, r->scaleFactor);
+      if (img.clipped) list.PopClip();
+      return;
+    }
+  }
   if (fill < 1) {
     // Horizontal fills from the left; vertical (and the radial sweep, drawn as a rising
     // fill) from the bottom.

@@ -33,7 +33,10 @@ void Button::OnUpdate() {
 }
 
 bool Button::IsInteractable() const {
-  return interactable && Enabled() && GroupsAllowInteraction(entity());
+  if (!interactable || !Enabled()) return false;
+  // Between layout passes the rectangle holds the groups' verdict; without one, ask them.
+  if (auto* r = entity().GetComponent<UiRect>()) return r->groupsInteractable;
+  return GroupsAllowInteraction(entity());
 }
 
 void Button::ApplyTint() {

@@ -12,6 +12,7 @@
 // The layout pass (UiSystem) writes the results read by drawing and ray casting:
 // `corners` in screen pixels (origin bottom left) and `screenRect`, their bounds.
 #include <array>
+#include <memory>
 
 #include "engine/assets/registry.h"
 #include "engine/math/vec.h"
@@ -70,6 +71,17 @@ class UiRect : public Component {
   float scaleFactor = 1;          // canvas units to pixels (the canvas scaler's factor)
   // Bumped when the laid-out size changes (ScreenResolutionMonitor reacts to it).
   uint32_t sizeVersion = 0;
+  // Every alpha group from here up allows interaction (buttons read it between passes).
+  bool groupsInteractable = true;
+
+  // The layout pass's note of the entity's other UI parts, so a frame needs no type tests.
+  // Refreshed when the entity's component list changes length or place.
+  struct Parts {
+    std::weak_ptr<Component> graphic, group, scroll;
+    size_t count = size_t(-1);
+    const void* data = nullptr;
+  };
+  Parts parts;
 
   // True when the screen point is inside the (possibly rotated) rectangle.
   bool ContainsScreenPoint(Vec2 p) const;

@@ -41,8 +41,10 @@ void UiSystem::RemoveCanvas(Canvas* c) {
 
 void UiSystem::LayoutAll() {
   drawList_.clear();
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // Insertion sort: stable, in place (no allocation per frame), and there are few canvases.
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j)
+      std::swap(canvases_[j], canvases_[j - 1]);
   float w = float(screenW_), h = float(screenH_);
   for (Canvas* c : canvases_) {
     if (c->IsDestroyed() || !c->entity().ActiveInHierarchy()) continue;
@@ -60,35 +62,80 @@ void UiSystem::LayoutAll() {
       r->corners = {Vec2{0, 0}, Vec2{0, h}, Vec2{w, h}, Vec2{w, 0}};
       r->screenRect = {0, 0, w, h};
     }
-    Walk walk{1, false, false, {}};
+    Walk walk{1, false, true, false, {}};
     for (auto& child : c->entity().Children())
       LayoutTree(*child, canvasSize, toScreen, 0, s, walk);
   }
 }
+
+namespace {
+
+// Finds the entity's graphic, alpha group and scroll area (dynamic casts: only when the
+// component list changed).
+void RefreshParts(Entity& e, UiRect::Parts& parts) {
+  const auto& comps = e.Components();
+  if (parts.count == comps.size() && parts.data == comps.data()) return;
+  parts = {};
+  parts.count = comps.size();
+  parts.data = comps.data();
+  for (const auto& c : comps) {
+    if (c->IsDestroyed()) continue;
+    if (dynamic_cast<AlphaGroup*>(c.get())) {
+      if (parts.group.expired()) parts.group = c;
+    } else if (dynamic_cast<Graphic*>(c.get())) {
+      if (parts.graphic.expired()) parts.graphic = c;
+    } else if (dynamic_cast<ScrollArea*>(c.get())) {
+      if (parts.scroll.expired()) parts.scroll = c;
+    }
+  }
+}
+
+template <class T>
+T* Part(const std::weak_ptr<Component>& w) {
+  // Expired or marked for destruction: treated as absent.
+  Component* c = w.lock().get();
+  return c && !c->IsDestroyed() ? static_cast<T*>(c) : nullptr;
+}
+
+UiRect* RectOf(Entity& e) {
+  // The rectangle is nearly always the first component; look there before searching.
+  const auto& comps = e.Components();
+  if (!comps.empty())
+    if (auto* r = dynamic_cast<UiRect*>(comps.front().get())) return r;
+  return e.GetComponent<UiRect>();
+}
+
+}  // namespace
 
 void UiSystem::LayoutTree(Entity& e, Vec2 parentSize, const UiAffine& parentToScreen,
                           float rotation, float scale, Walk walk) {
   if (!e.ActiveInHierarchy() || e.IsDestroyed()) return;
   Vec2 size = parentSize;
   UiAffine toScreen = parentToScreen;
-  UiRect* rect = nullptr;
+  UiRect* rect = RectOf(e);
+  if (rect && rect->IsDestroyed()) rect = nullptr;
   Graphic* graphic = nullptr;
-  for (auto& comp : e.Components()) {
-    Component* c = comp.get();
-    if (c->IsDestroyed()) continue;
-    if (auto* r = dynamic_cast<UiRect*>(c)) {
-      rect = r;
-    } else if (auto* g = dynamic_cast<AlphaGroup*>(c)) {
-      if (!g->Enabled()) continue;
-      walk.alpha = g->ignoreParentGroups ? g->alpha : walk.alpha * g->alpha;
-      if (!g->blocksRaycasts) walk.blocked = true;
-      else if (g->ignoreParentGroups) walk.blocked = false;
-    } else if (auto* gr = dynamic_cast<Graphic*>(c)) {
-      if (!graphic) graphic = gr;
-    }
+  AlphaGroup* group = nullptr;
+  ScrollArea* scroll = nullptr;
+  if (rect) {
+    RefreshParts(e, rect->parts);
+    graphic = Part<Graphic>(rect->parts.graphic);
+    group = Part<AlphaGroup>(rect->parts.group);
+    scroll = Part<ScrollArea>(rect->parts.scroll);
+  } else {
+    // Not a UI element: only an alpha group can matter; children lay out in the parent's box.
+    group = e.GetComponent<AlphaGroup>();
+  }
+  if (group && group->Enabled()) {
+    walk.alpha = group->ignoreParentGroups ? group->alpha : walk.alpha * group->alpha;
+    if (!group->blocksRaycasts) walk.blocked = true;
+    else if (group->ignoreParentGroups) walk.blocked = false;
+    if (!group->interactable) walk.interactable = false;
+    else if (group->ignoreParentGroups) walk.interactable = true;
   }
   if (rect) {
     rect->Layout(parentSize, parentToScreen, rotation, scale);
+    rect->groupsInteractable = walk.interactable;
     size = rect->localSize;
     toScreen = rect->toScreen;
     rotation = rect->screenRotation;
@@ -100,11 +147,9 @@ void UiSystem::LayoutTree(Entity& e, Vec2 parentSize, const UiAffine& parentToSc
     graphic->clipRect = walk.clip;
     drawList_.push_back(graphic);
   }
-  if (rect) {
-    if (auto* sa = e.GetComponent<ScrollArea>(); sa && sa->Enabled() && sa->clipping) {
-      walk.clip = walk.clipped ? walk.clip.Intersect(rect->screenRect) : rect->screenRect;
-      walk.clipped = true;
-    }
+  if (rect && scroll && scroll->Enabled() && scroll->clipping) {
+    walk.clip = walk.clipped ? walk.clip.Intersect(rect->screenRect) : rect->screenRect;
+    walk.clipped = true;
   }
   for (auto& child : e.Children()) LayoutTree(*child, size, toScreen, rotation, scale, walk);
 }

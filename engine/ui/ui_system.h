@@ -46,6 +46,7 @@ class UiSystem : public Service {
   struct Walk {
     float alpha;
     bool blocked;
+    bool interactable;
     bool clipped;
     UiBox clip;
   };

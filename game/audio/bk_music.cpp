@@ -83,12 +83,17 @@ void BKMusic::OnCreate() {
   bgm->SetVolume(musicValue_);
   btn->SetVolume(soundValue_);
 
-  // Clips named in the scene.
-  AudioSystem& audio = AudioSystem::Of(engine());
-  if (!bgmClipPath_.Empty()) bgmClip = audio.Load(bgmClipPath_.path);
+  // Clips named in the scene; a path that names no clip gets the same error line as a call.
+  if (!bgmClipPath_.Empty()) {
+    bgmClip = LoadNow(bgmClipPath_.path);
+    if (!bgmClip) Log::Error("无法加载音乐资源: " + bgmClipPath_.path);
+  }
   if (!btnClipPaths_.empty()) {
     BtnClips.clear();
-    for (auto& p : btnClipPaths_) BtnClips.push_back(p.Empty() ? nullptr : audio.Load(p.path));
+    for (auto& p : btnClipPaths_) {
+      BtnClips.push_back(p.Empty() ? nullptr : LoadNow(p.path));
+      if (!p.Empty() && !BtnClips.back()) Log::Error("无法加载音效资源: " + p.path);
+    }
   }
 }
 
@@ -314,12 +319,13 @@ void BKMusic::StopSounds() {
     if (!Exists(ref)) continue;
     if (auto* s = ref->GetComponent<AudioSource>(); s && s->IsPlaying()) s->Pause();
   }
-  AudioListener::SetVolume(0);
+  // The listener of the manager's own engine, which need not be the newest one.
+  AudioSystem::Of(engine()).SetListenerVolume(0);
   ClaerVoice();
 }
 
 void BKMusic::OpenSounds() {
-  AudioListener::SetVolume(1);
+  AudioSystem::Of(engine()).SetListenerVolume(1);
   if (AudioSource* bgm = _bgmSource.Get(); bgm && !bgm->IsPlaying() && bgm->Clip()) {
     bgm->UnPause();
     if (!bgm->IsPlaying()) bgm->Play();

@@ -10,47 +10,87 @@
 namespace km::game {
 
 namespace {
-void Native(const char* place) { ClientIdeSystem::Control(ClientIde::Native, place); }
-bool Chinese() { return LanguageManager::mLanguage == Language::Chinese; }
+void Native(const char* place) {
+  ClientIdeSystem::Control(ClientIde::Native, place);
+}
+bool Chinese() {
+  return LanguageManager::mLanguage == Language::Chinese;
+}
 }  // namespace
 
-void AdShow::AdCom() { Native("101"); }
+void AdShow::AdCom() {
+  Native("101");
+}
 void AdShow::AdPause() {
   AdCom();
   ClientIdeSystem::Control(ClientIde::TestInterstitial, "");
 }
-void AdShow::AdLoad() { Native("102"); }
-void AdShow::AdLoadEnd() { Native("144"); }
-void AdShow::AdWin() { ClientIdeSystem::Control(ClientIde::Native, "103", true); }
-void AdShow::AdLost() { ClientIdeSystem::Control(ClientIde::Native, "104", true); }
-void AdShow::AdLevelChoose() { Native("105"); }
-void AdShow::AdHome() { Native("106"); }
-void AdShow::AdOther() { Native("107"); }
-void AdShow::AdInGame() { Native("108"); }
-void AdShow::AdInGamePause() { Native("109"); }
-void AdShow::AdStartToGame() { Native("110"); }
-void AdShow::AdQuit() { ClientIdeSystem::Control(ClientIde::Quit, ""); }
-void AdShow::AdLogout() { ClientIdeSystem::Control(ClientIde::Logout, ""); }
-void AdShow::AdYscl() { ClientIdeSystem::Control(ClientIde::Yscl, ""); }
-void AdShow::AdMore() { ClientIdeSystem::Control(ClientIde::MoreExciting, ""); }
+void AdShow::AdLoad() {
+  Native("102");
+}
+void AdShow::AdLoadEnd() {
+  Native("144");
+}
+void AdShow::AdWin() {
+  ClientIdeSystem::Control(ClientIde::Native, "103", true);
+}
+void AdShow::AdLost() {
+  ClientIdeSystem::Control(ClientIde::Native, "104", true);
+}
+void AdShow::AdLevelChoose() {
+  Native("105");
+}
+void AdShow::AdHome() {
+  Native("106");
+}
+void AdShow::AdOther() {
+  Native("107");
+}
+void AdShow::AdInGame() {
+  Native("108");
+}
+void AdShow::AdInGamePause() {
+  Native("109");
+}
+void AdShow::AdStartToGame() {
+  Native("110");
+}
+void AdShow::AdQuit() {
+  ClientIdeSystem::Control(ClientIde::Quit, "");
+}
+void AdShow::AdLogout() {
+  ClientIdeSystem::Control(ClientIde::Logout, "");
+}
+void AdShow::AdYscl() {
+  ClientIdeSystem::Control(ClientIde::Yscl, "");
+}
+void AdShow::AdMore() {
+  ClientIdeSystem::Control(ClientIde::MoreExciting, "");
+}
 void AdShow::AdAlert(const std::string& ch, const std::string& en) {
   ClientIdeSystem::Control(ClientIde::Alert, AdFanYi(ch, en));
 }
-void AdShow::AdSideBar() { ClientIdeSystem::Control(ClientIde::onSideBar, ""); }
-void AdShow::AdVibLong() { ClientIdeSystem::Control(ClientIde::vibLong, ""); }
-void AdShow::AdVibShort() { ClientIdeSystem::Control(ClientIde::vibShort, ""); }
+void AdShow::AdSideBar() {
+  ClientIdeSystem::Control(ClientIde::onSideBar, "");
+}
+void AdShow::AdVibLong() {
+  ClientIdeSystem::Control(ClientIde::vibLong, "");
+}
+void AdShow::AdVibShort() {
+  ClientIdeSystem::Control(ClientIde::vibShort, "");
+}
 
 void AdShow::AdQuitFrom(std::function<void()> action, std::function<void()> exitAction) {
-  ClientIdeSystem::Control(ClientIde::ChannelInfo,
-                           ChannelCallback([action = std::move(action),
-                                            exitAction = std::move(exitAction)](
-                                               const ChannelObj& ch) {
-                             if (ch.showExit()) {
-                               if (action) action();
-                             } else if (exitAction) {
-                               exitAction();
-                             }
-                           }));
+  ClientIdeSystem::Control(
+      ClientIde::ChannelInfo,
+      ChannelCallback(
+          [action = std::move(action), exitAction = std::move(exitAction)](const ChannelObj& ch) {
+            if (ch.showExit()) {
+              if (action) action();
+            } else if (exitAction) {
+              exitAction();
+            }
+          }));
 }
 
 void AdShow::AdIsOppo(std::function<void()> action) {
@@ -62,17 +102,17 @@ void AdShow::AdIsOppo(std::function<void()> action) {
 }
 
 void AdShow::AdDesktop(std::function<void()> istrue, std::function<void()> isfalse) {
-  ClientIdeSystem::Control(ClientIde::installShortcut, "",
-                           BoolCallback([istrue = std::move(istrue),
-                                         isfalse = std::move(isfalse)](bool ok) {
-                             if (ok) {
-                               if (istrue) istrue();
-                               Log::Info("创建桌面图标成功!");
-                             } else {
-                               if (isfalse) isfalse();
-                               Log::Info("创建桌面图标失败!");
-                             }
-                           }));
+  ClientIdeSystem::Control(
+      ClientIde::installShortcut, "",
+      BoolCallback([istrue = std::move(istrue), isfalse = std::move(isfalse)](bool ok) {
+        if (ok) {
+          if (istrue) istrue();
+          Log::Info("创建桌面图标成功!");
+        } else {
+          if (isfalse) isfalse();
+          Log::Info("创建桌面图标失败!");
+        }
+      }));
 }
 
 std::string AdShow::AdFanYi(const std::string& ch, const std::string& en) {

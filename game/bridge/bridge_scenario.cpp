@@ -20,12 +20,11 @@ ScenarioRegistrar video{
       if (!ClientIdeMessage::Instance()) ScenarioContext::Fail("no receiver is running");
       auto* vars = &ctx.vars();
       std::string reason = a[0];
-      ClientIdeSystem::Control(ClientIde::Video, reason, a.size() == 1,
-                               BoolCallback([vars, reason](bool ok) {
-                                 (*vars)[kAnswers] += ok ? 't' : 'f';
-                                 Log::Info(fmt::format("bridge: video '{}' answered {}", reason,
-                                                       ok ? "true" : "false"));
-                               }));
+      ClientIdeSystem::Control(
+          ClientIde::Video, reason, a.size() == 1, BoolCallback([vars, reason](bool ok) {
+            (*vars)[kAnswers] += ok ? 't' : 'f';
+            Log::Info(fmt::format("bridge: video '{}' answered {}", reason, ok ? "true" : "false"));
+          }));
     }};
 
 ScenarioRegistrar answers{

@@ -10,9 +10,33 @@
 namespace km::game {
 
 enum class Channel : int {
-  Null, vivo, huawei, huawei_o, huawei_blank, test, xiaomi, oppo, honor, honor_o, douyin,
-  douyin_rpk, vivo_rpk, vivo_o_rpk, oppo_rpk, oppo_o_rpk, xiaomi_rpk, xiaomi_o_rpk,
-  huawei_rpk, huawei_o_rpk, honor_rpk, honor_o_rpk, google, g233, wx, ohmo, other
+  Null,
+  vivo,
+  huawei,
+  huawei_o,
+  huawei_blank,
+  test,
+  xiaomi,
+  oppo,
+  honor,
+  honor_o,
+  douyin,
+  douyin_rpk,
+  vivo_rpk,
+  vivo_o_rpk,
+  oppo_rpk,
+  oppo_o_rpk,
+  xiaomi_rpk,
+  xiaomi_o_rpk,
+  huawei_rpk,
+  huawei_o_rpk,
+  honor_rpk,
+  honor_o_rpk,
+  google,
+  g233,
+  wx,
+  ohmo,
+  other
 };
 constexpr int kChannelCount = 27;
 
@@ -32,8 +56,8 @@ struct ChannelFields {
   int AGE = 0;
   std::string SCIauthor;
   std::string SCInumber;
-  bool showMail = false, moreGames = false, ysclBtn = false, showAdIcon = false,
-       showLogout = false, showExit = false, showSideCard = false;
+  bool showMail = false, moreGames = false, ysclBtn = false, showAdIcon = false, showLogout = false,
+       showExit = false, showSideCard = false;
   Platform platform = Platform::Null;
   int safeSize = 0;
 };
@@ -41,10 +65,10 @@ struct ChannelFields {
 // The configuration handed to a channel callback; a fresh one for every callback.
 class ChannelObj {
  public:
-  ChannelObj(Channel initChannel, Platform platform, std::vector<bool> entranceArr,
-             bool moreGames, bool ysclBtn, bool showMail, bool showAdIcon, bool showLogout,
-             bool showExit, bool showSideCard, int safeSize, int AGE, std::string mail,
-             std::string SCIauthor, std::string SCInumber);
+  ChannelObj(Channel initChannel, Platform platform, std::vector<bool> entranceArr, bool moreGames,
+             bool ysclBtn, bool showMail, bool showAdIcon, bool showLogout, bool showExit,
+             bool showSideCard, int safeSize, int AGE, std::string mail, std::string SCIauthor,
+             std::string SCInumber);
   static ChannelObj From(const ChannelFields& f, std::vector<bool> entranceArr);
 
   Channel initChannel() const { return initChannel_; }
@@ -74,7 +98,8 @@ class ChannelObj {
 };
 
 // The entrance switches: pieces joined by "_", each a boolean word read case-insensitively
-// with blanks around it ignored; a piece that is none logs an error and counts as false.
+// with blanks around it ignored; a piece that is none logs an error and counts as false
+// (after the first sixteen such pieces, one line counts the rest).
 std::vector<bool> ParseEntrance(std::string_view text);
 
 // Reads a non-empty "callChannel" JSON object into `fields`, key by key in the fixed
@@ -83,7 +108,6 @@ std::vector<bool> ParseEntrance(std::string_view text);
 // (earlier keys keep their new values, later fields their old ones). `entrance` is the
 // operate-event handler's list; without one the reading stops after "safeSize" with an
 // error. True when every key was read.
-bool ReadChannelConfig(std::string_view json, ChannelFields& fields,
-                       std::vector<bool>* entrance);
+bool ReadChannelConfig(std::string_view json, ChannelFields& fields, std::vector<bool>* entrance);
 
 }  // namespace km::game

@@ -49,8 +49,8 @@ struct ClientIde {
 
 // Indexed by the audio constants above: SetMusic and SetSound send "OpenMusic" and
 // "OpenSound"; 0 is no command.
-inline constexpr const char* kAudioCommandNames[9] = {
-    "", "PlayMusic", "PlaySound", "OpenMusic", "OpenSound",
-    "StopMusic", "StopSound", "PauseMusic", "PauseSound"};
+inline constexpr const char* kAudioCommandNames[9] = {"",          "PlayMusic",  "PlaySound",
+                                                      "OpenMusic", "OpenSound",  "StopMusic",
+                                                      "StopSound", "PauseMusic", "PauseSound"};
 
 }  // namespace km::game

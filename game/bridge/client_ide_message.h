@@ -48,7 +48,7 @@ class ClientIdeMessage : public Component, public ChannelFields {
   TextCallback ActionString;
   TextListCallback ActionAb;
 
-  int width = 1920;   // design resolution of the UI, set in the scene
+  int width = 1920;  // design resolution of the UI, set in the scene
   int height = 1080;
   // The main camera's orthographic size at the last scene load, shared by all receivers.
   static inline float OldorthographicSize = 0;

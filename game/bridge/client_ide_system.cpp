@@ -64,8 +64,7 @@ void ClientIdeSystem::IS_VELTA_CLIENT_IMG(const std::string& name, const std::st
   ClientCell(name, parameter);
 }
 
-void ClientIdeSystem::IS_VELTA_CLIENT_CHANNEL(const std::string& name,
-                                              const std::string& parameter,
+void ClientIdeSystem::IS_VELTA_CLIENT_CHANNEL(const std::string& name, const std::string& parameter,
                                               ChannelCallback callback) {
   Log::Info(CellLine("#fbff00", name, parameter));
   ClientIdeMessage* r = Receiver(name);
@@ -106,8 +105,8 @@ std::string ClientIdeSystem::AudioParameter(const std::string& str, bool open, f
   return fmt::format("{}_{}_{}_{}", str, open ? "true" : "false", openTime, duration);
 }
 
-void ClientIdeSystem::IS_AUDIO_CLIENT(int name, const std::string& str, bool open,
-                                      float openTime, float duration) {
+void ClientIdeSystem::IS_AUDIO_CLIENT(int name, const std::string& str, bool open, float openTime,
+                                      float duration) {
   if (name < 1 || name > 8) {
     // 0 names no command; anything else is a caller's mistake.
     if (name != 0) Log::Error(fmt::format("audio command {} does not exist", name));

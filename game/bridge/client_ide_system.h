@@ -37,8 +37,7 @@ class ClientIdeSystem {
 
   // ---- Control. Flags are taken as exactly bool, so a text literal never lands on one.
   template <std::same_as<bool> B>
-  static void Control(int name, const std::string& res, B loop, float openTime,
-                      float duration) {
+  static void Control(int name, const std::string& res, B loop, float openTime, float duration) {
     IS_AUDIO_CLIENT(name, res, loop, openTime, duration);
   }
   template <std::same_as<bool> B>

@@ -68,8 +68,12 @@ void BrawnManager::AddBrawnByTime(int brawnNum) {
 
 const std::string& BrawnManager::GetBrawnsTime() {
   if (!getBrawnsTime.empty()) return getBrawnsTime;
+  return GetBrawnsTime(Clock::Now());
+}
+const std::string& BrawnManager::GetBrawnsTime(const DateTime& now) {
+  if (!getBrawnsTime.empty()) return getBrawnsTime;
   getBrawnsTime = Prefs::GetString(BrawnsTimePPName, "");
-  if (getBrawnsTime.empty()) getBrawnsTime = Clock::Now().Format();
+  if (getBrawnsTime.empty()) getBrawnsTime = now.Format();
   return getBrawnsTime;
 }
 void BrawnManager::SetGetBrawnsTime(const std::string& value) {

@@ -5,6 +5,8 @@
 // once. Reads go through small caches with the "not read yet" values below.
 #include <string>
 
+#include "engine/core/clock.h"
+
 namespace km::game {
 
 class BrawnManager {
@@ -30,6 +32,8 @@ class BrawnManager {
   // The refill stamp, local time as "yyyy/MM/dd HH:mm:ss". With nothing stored it reads as
   // the current time (cached, not written).
   const std::string& GetBrawnsTime();
+  // The same, with `now` standing for the current time: the refill step passes its own clock.
+  const std::string& GetBrawnsTime(const DateTime& now);
   void SetGetBrawnsTime(const std::string& value);
 
   int Levels();

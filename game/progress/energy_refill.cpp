@@ -30,10 +30,11 @@ std::string CountdownText(long long remaining) {
 RefillStep EnergyRefillStep(BrawnManager& store, const DateTime& now) {
   RefillStep step;
   double elapsed;
-  if (auto stamp = DateTime::Parse(store.GetBrawnsTime())) {
+  const std::string& text = store.GetBrawnsTime(now);
+  if (auto stamp = DateTime::Parse(text)) {
     elapsed = now.ToSeconds() - stamp->ToSeconds();
   } else {
-    Log::Warning("体力恢复时间无法识别: '" + store.GetBrawnsTime() + "'，按当前时间重新记录");
+    Log::Warning("体力恢复时间无法识别: '" + text + "'，按当前时间重新记录");
     store.SetGetBrawnsTime(now.Format());
     elapsed = 0;
   }

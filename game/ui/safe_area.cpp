@@ -1,5 +1,8 @@
 #include "game/ui/safe_area.h"
 
+#include "game/bridge/client_ide.h"
+#include "game/bridge/client_ide_system.h"
+
 namespace km::game {
 
 namespace {
@@ -12,7 +15,14 @@ SafeSizeSource& Source() {
 void SetSafeSizeSource(SafeSizeSource source) { Source() = std::move(source); }
 
 void RequestSafeSize(SafeSizeCallback cb) {
-  if (Source()) Source()(std::move(cb));
+  if (Source()) {
+    Source()(std::move(cb));
+    return;
+  }
+  ClientIdeSystem::Control(ClientIde::ChannelInfo, ChannelCallback([cb = std::move(cb)](
+                                                       const ChannelObj& record) {
+                             cb(record.safeSize());
+                           }));
 }
 
 void ApplySafeInset(UiRect& form, bool portrait, int safeSize, int& width, int& hight) {

@@ -11,7 +11,7 @@ using SafeSizeCallback = std::function<void(int safeSize)>;
 // Asks for the channel record; `cb` runs when it arrives (maybe never). The owner of the
 // callback checks that it still lives.
 void RequestSafeSize(SafeSizeCallback cb);
-// Replaces where the record comes from (tests; the default asks the bridge).
+// Replaces where the record comes from (tests); unset, the bridge is asked for "onChannelInfo".
 using SafeSizeSource = std::function<void(SafeSizeCallback)>;
 void SetSafeSizeSource(SafeSizeSource source);
 

@@ -147,13 +147,15 @@ TEST(AssetBoot, TheProgramStartsInTheFirstSceneOfTheBuildList) {
                            .string();
   std::ofstream(script) << "expect-scene ConsentScene\nload-scene MenuScene\nexpect-scene MenuScene\n";
   std::string logFile = script + ".log";
-  std::string command = std::string(KM_PROGRAM) + " --headless --script " + script + " > " +
-                        logFile + " 2>&1";
+  std::string dataDir = script + ".data";
+  std::string command = std::string(KM_PROGRAM) + " --headless --data-dir " + dataDir +
+                        " --script " + script + " > " + logFile + " 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(logFile);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(script);
   std::filesystem::remove(logFile);
+  std::filesystem::remove_all(dataDir);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("scene 'ConsentScene' could not be built"), std::string::npos) << output;
 }

@@ -1,7 +1,7 @@
 // The audio layer on the silent output: clips by resource path, the play position on the
 // real clock, loops, pause and resume, volumes and the listener.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -152,11 +152,9 @@ TEST_F(AudioSourceTest, SceneFieldsLoadTheClipAndPlayOnAwake) {
 class AudioLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One directory per process: CTest runs the cases of this fixture side by side.
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "km-audio-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    // One folder per process: CTest runs the tests of this fixture in parallel.
+    dir = std::filesystem::temp_directory_path() /
+          ("km_audio_load_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Sounds");
     std::ofstream(dir / "Sounds" / "Broken.wav") << "RIFF this is not a sound";
     saved = Resources::Roots();

@@ -162,6 +162,19 @@ TEST_F(DesktopSdkTest, AnswersTheOtherRequests) {
   }
 }
 
+TEST_F(DesktopSdkTest, PicturesComeFromTheConfiguredFile) {
+  const std::string file = ::testing::TempDir() + "km-sdk-picture.bin";
+  std::ofstream(file, std::ios::binary) << "abc";
+  sdk->settings().pictureFile = file;
+  Activity::Call("CustomizeImg", "1");
+  sdk->settings().pictureFile = file + ".missing";
+  Activity::Call("CustomizeImg", "3");
+  RunSeconds(0.5);
+  EXPECT_EQ(inbox->got, (std::vector<std::string>{"callImgArr:1_Nexa_YWJj", "callImgArr:3_Nexa_"}));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the picture"));
+  std::remove(file.c_str());
+}
+
 TEST_F(DesktopSdkTest, OperateEventsFollowTheProbability) {
   for (int i = 0; i < 20; ++i) Activity::Call("onReqOperate", "1");
   RunSeconds(0.5);
@@ -204,8 +217,10 @@ std::string EncodePicture(int w, int h, bool jpeg) {
     }
   std::string out;
   SDL_RWops* rw = SDL_RWFromFP(tmpfile(), SDL_TRUE);
-  if (jpeg) IMG_SaveJPG_RW(s, rw, 0, 90);
-  else IMG_SavePNG_RW(s, rw, 0);
+  if (jpeg)
+    IMG_SaveJPG_RW(s, rw, 0, 90);
+  else
+    IMG_SavePNG_RW(s, rw, 0);
   Sint64 n = SDL_RWtell(rw);
   out.resize(size_t(n));
   SDL_RWseek(rw, 0, RW_SEEK_SET);
@@ -271,12 +286,12 @@ TEST(HostBase64, DecodesTheStandardAlphabetAndRefusesTheRest) {
       {"TWFu", true, "Man"},
       {"TWE=", true, "Ma"},
       {"TQ==", true, "M"},
-      {"TQ", true, "M"},                  // padding left out
-      {"TW\r\nFu\n", true, "Man"},        // line breaks of wrapped encoders
-      {"TW-u", false, ""},                // URL-safe alphabet is not ours
-      {"TWFuT", false, ""},               // a dangling sextet
-      {"TQ==TQ==", false, ""},            // data after padding
-      {"T\xc3\xa9st", false, ""},         // non-ASCII
+      {"TQ", true, "M"},            // padding left out
+      {"TW\r\nFu\n", true, "Man"},  // line breaks of wrapped encoders
+      {"TW-u", false, ""},          // URL-safe alphabet is not ours
+      {"TWFuT", false, ""},         // a dangling sextet
+      {"TQ==TQ==", false, ""},      // data after padding
+      {"T\xc3\xa9st", false, ""},   // non-ASCII
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

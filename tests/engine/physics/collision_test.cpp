@@ -65,13 +65,39 @@ TEST(PhysicsCollision, ContactsNameTheChildColliderThatTouched) {
   high->transform().SetLocalPosition({0, 0.5f, 0});
   high->AddComponent<BoxCollider>()->size = {0.5f, 0.2f, 0.5f};
   auto* seen = bike->AddComponent<CollisionLog>();
+  // An obstacle body whose tagged collider sits on a child.
+  Entity* crate = Box(engine, "crate", {1.6f, 0.5f, 0}, 5, {0.1f, 0.1f, 0.1f});
+  Entity* side = engine.CreateEntity("side", crate);
+  side->SetTag("Engel");
+  side->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  auto* crateSeen = crate->AddComponent<CollisionLog>();
   Steps(engine, 100);
   ASSERT_EQ(seen->collisions.size(), 1u);
   for (auto& p : seen->collisions[0].contacts) EXPECT_EQ(p.thisCollider, lowBox);
-  EXPECT_EQ(lowBox->AttachedRigidbody(), body);
   // The children ride along with the body.
   EXPECT_NEAR(low->transform().Position().y, 0.1f, 0.03f);
   EXPECT_NEAR(high->transform().Position().y, 1.1f, 0.03f);
+  // The bike slides into the crate: the collision names the child collider and its entity.
+  bike->GetComponent<RigidBody>()->SetVelocity({4, 0, 0});
+  Steps(engine, 30);
+  std::vector<const Collision*> withCrate;
+  for (auto& c : seen->collisions)
+    if (c.rigidbody == crate->GetComponent<RigidBody>()) withCrate.push_back(&c);
+  ASSERT_EQ(withCrate.size(), 1u);
+  const Collision& hit = *withCrate[0];
+  EXPECT_EQ(hit.entity, side);
+  EXPECT_TRUE(hit.entity->CompareTag("Engel"));
+  EXPECT_EQ(hit.rigidbody, crate->GetComponent<RigidBody>());
+  EXPECT_GT(hit.relativeVelocity.x, 1.0f) << "the bike closes in along +x";
+  int bikeHits = 0;
+  for (auto& c : crateSeen->collisions)
+    if (c.rigidbody == bike->GetComponent<RigidBody>()) {
+      ++bikeHits;
+      EXPECT_EQ(c.entity, low);
+      EXPECT_EQ(c.contacts[0].thisCollider, side->GetComponent<Collider>());
+    }
+  EXPECT_EQ(bikeHits, 1);
+  EXPECT_EQ(lowBox->AttachedRigidbody(), body);
 }
 
 TEST(PhysicsCollision, TriggerEntryFiresOncePerEntry) {

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <SDL2/SDL_image.h>
+
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
@@ -140,6 +143,38 @@ TEST_F(RenderOffscreen, ExposureScalesTheWholeViewAndZeroIsBlack) {
     ExpectNear(At(img, kW / 2, kH / 2), {v, v, v}, 1, "quad at exposure " + std::to_string(exposure));
     ExpectNear(At(img, 5, 5), {0, 0, v}, 1, "clear colour at exposure " + std::to_string(exposure));
   }
+}
+
+TEST_F(RenderOffscreen, MeshTexturesAreUprightAndRunTimePicturesReplaceThemselves) {
+  PixelCamera();
+  // An 8 x 8 picture in quarters: red top left, green top right, blue bottom left, white
+  // bottom right (rows from the top).
+  PixelImage pic{8, 8, {}};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool right = x >= 4, bottom = y >= 4;
+      uint8_t r = (!right && !bottom) || (right && bottom) ? 255 : 0;
+      uint8_t g = (right && !bottom) || (right && bottom) ? 255 : 0;
+      uint8_t b = bottom ? 255 : 0;
+      pic.rgba.insert(pic.rgba.end(), {r, g, b, 255});
+    }
+  renderer_->SetImage("Runtime/quads", pic);
+  MeshRenderer* q = Quad({0, 0}, {100, 100}, Color::White());
+  q->texture = {"Runtime/quads"};
+  PixelImage img = Draw();
+  struct Probe {
+    const char* where;
+    int dx, dy;
+    Rgb want;
+  } probes[] = {{"upper left", -25, 25, {255, 0, 0}},
+                {"upper right", 25, 25, {0, 255, 0}},
+                {"lower left", -25, -25, {0, 0, 255}},
+                {"lower right", 25, -25, {255, 255, 255}}};
+  for (auto& p : probes) ExpectNear(At(img, kW / 2 + p.dx, kH / 2 + p.dy), p.want, 2, p.where);
+  // A new picture under the same name is uploaded again.
+  PixelImage grey{1, 1, {100, 100, 100, 255}};
+  renderer_->SetImage("Runtime/quads", grey);
+  ExpectNear(At(Draw(), kW / 2 + 40, kH / 2 + 40), {100, 100, 100}, 2, "replaced picture");
 }
 
 TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
@@ -287,6 +322,54 @@ TEST_F(RenderOffscreen, UiImagesTextsAndAlphaGroupsFromEngineUi) {
   for (int y = 30; y < 90; ++y)
     for (int x = 10; x < 310; ++x) ink += At(img, x, y).r > 128;
   EXPECT_GT(ink, 300) << "the label's glyphs";
+}
+
+TEST_F(RenderOffscreen, FramePicturesStretchWithTheirCornersKept) {
+  int pw = 0, ph = 0;
+  ASSERT_TRUE(PictureSize("Pictures/frame_panel", pw, ph)) << "the build makes the pictures";
+  PixelCamera();
+  InstallUiDrawing(engine_);
+  Entity* root = engine_.CreateEntity("Canvas");
+  root->AddComponent<Canvas>()->scaleWithScreenSize = false;
+  Entity* e = engine_.CreateEntity("Card", root);
+  auto* r = e->AddComponent<UiRect>();
+  r->anchorMin = r->anchorMax = {0, 0};
+  r->anchoredPosition = {160, 120};
+  r->sizeDelta = {110, 110};  // well under the 256-pixel picture
+  e->AddComponent<Image>()->sprite = {"Pictures/frame_panel"};
+  PixelImage img = Draw();
+  // Along the middle row from the left edge: the blue rim stays as thick as in the picture
+  // (a stretched picture would widen it), then the white fill.
+  int y = 120, x0 = 160 - 55;
+  auto blue = [&](int x) { return At(img, x, y).b > 180 && At(img, x, y).r < 150; };
+  int start = 0;
+  while (start < 8 && !blue(x0 + start)) ++start;  // the picture's soft outer pixel
+  int rim = 0;
+  while (rim < 60 && blue(x0 + start + rim)) ++rim;
+  if (rim == 0)
+    for (int x = x0; x < x0 + 40; ++x)
+      ADD_FAILURE() << x << ": " << At(img, x, y).r << "," << At(img, x, y).g << "," << At(img, x, y).b;
+  // The same count along the picture's own middle row; squeezed to 110 of 256 the rim
+  // would shrink to under half.
+  auto file = Resources::FindFile("Pictures/frame_panel", {".png"});
+  ASSERT_TRUE(file);
+  SDL_Surface* raw = IMG_Load(file->c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(raw);
+  auto picBlue = [&](int x) {
+    const uint8_t* p = static_cast<uint8_t*>(pic->pixels) + (pic->h / 2) * pic->pitch + x * 4;
+    return p[3] > 200 && p[2] > 180 && p[0] < 150;
+  };
+  int picStart = 0, picRim = 0;
+  while (picStart < 8 && !picBlue(picStart)) ++picStart;
+  while (picRim < 60 && picBlue(picStart + picRim)) ++picRim;
+  SDL_FreeSurface(pic);
+  ASSERT_GT(picRim, 6);
+  EXPECT_NEAR(rim, picRim, 2) << "drawn rim " << rim << ", picture rim " << picRim;
+  Rgb fill = At(img, 160, 120);
+  EXPECT_GT(fill.r, 240);
+  EXPECT_GT(fill.g, 240);
 }
 
 }  // namespace

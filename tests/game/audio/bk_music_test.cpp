@@ -278,6 +278,18 @@ TEST_F(BKMusicTest, MuteThenUnmuteResumesAtTheFormerVolumesAndPlaces) {
   EXPECT_EQ(m->SoundValue(), 0.7f);
 }
 
+TEST_F(BKMusicTest, MutingReachesTheListenerOfTheManagersOwnEngine) {
+  BKMusic* m = Make();
+  Engine newer;  // the current engine from here on, with a listener of its own
+  m->StopSounds();
+  EXPECT_EQ(AudioSystem::Of(engine).ListenerVolume(), 0.0f);
+  EXPECT_EQ(AudioSystem::Of(newer).ListenerVolume(), 1.0f);
+  AudioSystem::Of(newer).SetListenerVolume(0.5f);
+  m->OpenSounds();
+  EXPECT_EQ(AudioSystem::Of(engine).ListenerVolume(), 1.0f);
+  EXPECT_EQ(AudioSystem::Of(newer).ListenerVolume(), 0.5f);
+}
+
 TEST_F(BKMusicTest, UnmuteStartsStoppedMusicAgain) {
   BKMusic* m = Make();
   m->PlayMusic("Sounds/BGM");
@@ -343,6 +355,93 @@ TEST_F(BKMusicTest, VoicesFromClipsKeepTheirVolumeAndEndWithAnEffectVolumeChange
   EXPECT_FLOAT_EQ(Sources("SoundTemp_Sounds/Button")[0]->Volume(), 0.2f);
   m->PlayVoice(std::vector<std::shared_ptr<const AudioClip>>{});
   EXPECT_EQ(Count("Voice_FDBtn"), 0);
+}
+
+// The variants that load first: nothing starts them in the game, so they are checked here
+// against what their at-once counterparts do.
+TEST_F(BKMusicTest, AsyncMusicAndOneShotsStartOnTheNextFrame) {
+  BKMusic* m = Make();
+  m->PlayMusicAsync("Sounds/BGM");
+  m->PlaySoundAsync("Sounds/Button");
+  EXPECT_FALSE(m->_bgmSource->IsPlaying());
+  EXPECT_EQ(Count("SoundTemp_Sounds/Button"), 0);
+  Run(0.01);
+  EXPECT_TRUE(m->_bgmSource->IsPlaying());
+  ASSERT_TRUE(m->bgmClip);
+  EXPECT_EQ(m->bgmClip->Name(), "BGM");
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "播放背景音乐: BGM"));
+  ASSERT_EQ(Count("SoundTemp_Sounds/Button"), 1);
+  EXPECT_TRUE(Sources("SoundTemp_Sounds/Button")[0]->IsPlaying());
+  Run(AudioSystem::Of(engine).Load("Sounds/Button")->Length() + 0.12);
+  EXPECT_EQ(Count("SoundTemp_Sounds/Button"), 0) << "removed after its clip, as a one-shot";
+
+  m->PlayMusicAsync("Sounds/NoSuchMusic");
+  m->PlaySoundAsync("Sounds/NoSuchSound");
+  Run(0.01);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载音乐资源: Sounds/NoSuchMusic"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载音效资源: Sounds/NoSuchSound"));
+  EXPECT_TRUE(m->_bgmSource->IsPlaying()) << "the music that plays goes on";
+  EXPECT_TRUE(engine.FindAllWithTag("TempSounds").empty());
+}
+
+// Clearing the voices ends every load still under way, not only the voices' own.
+TEST_F(BKMusicTest, ClearingVoicesCancelsPlaysStillLoading) {
+  BKMusic* m = Make();
+  m->talkVoiceRes = {"jump"};
+  m->PlaySound("Sounds/Win", 1.0f);
+  m->PlaySound1("Sounds/Bosta");
+  m->PlaySoundAsync("Sounds/Button");
+  m->PlayVoice();
+  m->PlaySound("Sounds/Lost");  // loaded at once: already playing, and kept
+  m->ClaerVoice();
+  Run(0.05);
+  for (const char* name : {"TimedSound_Sounds/Win", "LoopSound_Sounds/Bosta",
+                           "SoundTemp_Sounds/Button", "Voice_Sounds/jump"})
+    EXPECT_EQ(Count(name), 0) << name;
+  EXPECT_EQ(Count("SoundTemp_Sounds/Lost"), 1);
+  EXPECT_TRUE(m->isStopVoice);
+}
+
+TEST_F(BKMusicTest, OnlyActiveLoopsFollowAMusicVolumeChange) {
+  BKMusic* m = Make();
+  m->ChangeSoundValue(0.8f);
+  m->PlayLoopingSound("Sounds/BikeLoop");
+  m->PlayLoopingSound("Sounds/Bosta");
+  AudioSource* shown = Sources("LoopSound_Sounds/BikeLoop")[0];
+  AudioSource* hidden = Sources("LoopSound_Sounds/Bosta")[0];
+  hidden->entity().SetActive(false);
+  m->ChangeMusicValue(0.3f);
+  EXPECT_FLOAT_EQ(shown->Volume(), 0.3f);
+  EXPECT_FLOAT_EQ(hidden->Volume(), 0.8f) << "an inactive loop keeps its volume";
+  // Applying the volumes reaches every tracked sound, active or not.
+  m->UpdateVolumeSettings();
+  EXPECT_FLOAT_EQ(hidden->Volume(), 0.3f);
+}
+
+TEST_F(BKMusicTest, ClipsNamedInTheSceneLoadAtStart) {
+  auto file = Resources::Parse(R"({"name": "BKMusic", "components": [
+      {"type": "BKMusic", "fields": {"bgmClip": "Sounds/BGM",
+                                     "BtnClips": ["Sounds/Button", "Sounds/NoSuchButton", ""]}}]})",
+                               "music");
+  ASSERT_TRUE(file);
+  Entity* e = Resources::Instantiate(*file);
+  ASSERT_TRUE(e);
+  BKMusic* m = e->GetComponent<BKMusic>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(BKMusic::Instance(), m);
+  ASSERT_TRUE(m->bgmClip);
+  EXPECT_EQ(m->bgmClip->Name(), "BGM");
+  ASSERT_EQ(m->BtnClips.size(), 3u);
+  EXPECT_TRUE(m->BtnClips[0]);
+  EXPECT_FALSE(m->BtnClips[1]);
+  EXPECT_FALSE(m->BtnClips[2]);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "无法加载音效资源: Sounds/NoSuchButton"));
+  EXPECT_EQ(log.Count("无法加载音效资源: "), 1) << "an empty slot is not an error";
+  EXPECT_FALSE(m->_bgmSource->IsPlaying()) << "nothing plays until asked";
+  m->PlayBackgroundMusic();
+  EXPECT_TRUE(m->_bgmSource->IsPlaying());
+  m->PlaySound(1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "按钮音效索引无效或未设置: 1"));
 }
 
 TEST_F(BKMusicTest, ASceneLoadTakesTheTemporarySounds) {

@@ -26,32 +26,42 @@ TEST_F(CommandChannel, EachFamilyLogsItsLineParksItsCallbackAndSends) {
     Cmd sent;
     std::function<bool(ClientIdeMessage&)> parked;
   } cases[] = {
-      {"video", [] { ClientIdeSystem::Control("ADShowVideo", "Coins", BoolCallback([](bool) {})); },
+      {"video",
+       [] { ClientIdeSystem::Control("ADShowVideo", "Coins", BoolCallback([](bool) {})); },
        "<color=#005aff> ============== Cell: ADShowVideo , parame: Coins ============ </color>",
-       {"ADShowVideo", "Coins"}, [](ClientIdeMessage& r) { return bool(r.Action); }},
-      {"shortcut", [] { ClientIdeSystem::Control("onInstallShortcut", BoolCallback([](bool) {})); },
+       {"ADShowVideo", "Coins"},
+       [](ClientIdeMessage& r) { return bool(r.Action); }},
+      {"shortcut",
+       [] { ClientIdeSystem::Control("onInstallShortcut", BoolCallback([](bool) {})); },
        "<color=#fbff00> ============== Cell: onInstallShortcut , parame:  ============ </color>",
-       {"onInstallShortcut", ""}, [](ClientIdeMessage& r) { return r.ActionBool.size() == 1; }},
-      {"picture", [] { ClientIdeSystem::Control("CustomizeImg", 3, PictureCallback([](Sprite) {})); },
+       {"onInstallShortcut", ""},
+       [](ClientIdeMessage& r) { return r.ActionBool.size() == 1; }},
+      {"picture",
+       [] { ClientIdeSystem::Control("CustomizeImg", 3, PictureCallback([](Sprite) {})); },
        "<color=#fbff11> ============== Cell: CustomizeImg , parame: 3 ============ </color>",
-       {"CustomizeImg", "3"}, [](ClientIdeMessage& r) { return r.ActionIMG.size() == 1; }},
+       {"CustomizeImg", "3"},
+       [](ClientIdeMessage& r) { return r.ActionIMG.size() == 1; }},
       {"channel",
        [] { ClientIdeSystem::Control("onChannelInfo", ChannelCallback([](const ChannelObj&) {})); },
        "<color=#fbff00> ============== Cell: onChannelInfo , parame:  ============ </color>",
-       {"onChannelInfo", ""}, [](ClientIdeMessage& r) { return r.ActionCh.size() == 1; }},
+       {"onChannelInfo", ""},
+       [](ClientIdeMessage& r) { return r.ActionCh.size() == 1; }},
       {"asset paths",
        [] { ClientIdeSystem::Control("onAbPath", TextListCallback([](const auto&) {})); },
        "<color=#fbff00> ============== Cell: onAbPath , parame:  ============ </color>",
-       {"onAbPath", ""}, [](ClientIdeMessage& r) { return bool(r.ActionAb); }},
+       {"onAbPath", ""},
+       [](ClientIdeMessage& r) { return bool(r.ActionAb); }},
       {"ad parameters",
        [] { ClientIdeSystem::Control("getAdInfo", RpkAdCallback([](const RpkADInfo&) {})); },
        "<color=#fbff00> ============== Cell: 请求AD参数 ============ </color>",
-       {"getAdInfo", ""}, [](ClientIdeMessage& r) { return r.ActionRpkAd.size() == 1; }},
+       {"getAdInfo", ""},
+       [](ClientIdeMessage& r) { return r.ActionRpkAd.size() == 1; }},
       {"policy text",
        [] { ClientIdeSystem::Control("YinSiZhengCeVal", TextCallback([](const std::string&) {})); },
        "<color=#fbff00> ============== Cell: YinSiZhengCeVal , parame: 隐私政策内容 ============ "
        "</color>",
-       {"YinSiZhengCeVal", ""}, [](ClientIdeMessage& r) { return bool(r.ActionString); }},
+       {"YinSiZhengCeVal", ""},
+       [](ClientIdeMessage& r) { return bool(r.ActionString); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,22 +81,30 @@ TEST_F(CommandChannel, ControlOverloadsFormNameAndParameter) {
     Cmd sent;
   } cases[] = {
       {"name only", [] { ClientIdeSystem::Control("onEnterGame"); }, {"onEnterGame", ""}},
-      {"test flag on", [] { ClientIdeSystem::Control("ADShowNative", "103", true); },
+      {"test flag on",
+       [] { ClientIdeSystem::Control("ADShowNative", "103", true); },
        {"TestADShowNative", "103"}},
-      {"test flag off", [] { ClientIdeSystem::Control("ADShowNative", "103", false); },
+      {"test flag off",
+       [] { ClientIdeSystem::Control("ADShowNative", "103", false); },
        {"ADShowNative", "103"}},
-      {"name and test", [] { ClientIdeSystem::Control("ADInterstitial", true); },
+      {"name and test",
+       [] { ClientIdeSystem::Control("ADInterstitial", true); },
        {"TestADInterstitial", ""}},
       {"index", [] { ClientIdeSystem::Control("onReqOperate", 4); }, {"onReqOperate", "4"}},
-      {"audio, res and loop", [] { ClientIdeSystem::Control(ClientIde::SetMusic, "bgm", false); },
+      {"audio, res and loop",
+       [] { ClientIdeSystem::Control(ClientIde::SetMusic, "bgm", false); },
        {"OpenMusic", "bgm_false_0_0"}},
-      {"audio, full", [] { ClientIdeSystem::Control(ClientIde::PlaySound, "hit", true, 1.5f, 0.25f); },
+      {"audio, full",
+       [] { ClientIdeSystem::Control(ClientIde::PlaySound, "hit", true, 1.5f, 0.25f); },
        {"PlaySound", "hit_true_1.5_0.25"}},
-      {"audio, res", [] { ClientIdeSystem::Control(ClientIde::PlayMusic, "bgm"); },
+      {"audio, res",
+       [] { ClientIdeSystem::Control(ClientIde::PlayMusic, "bgm"); },
        {"PlayMusic", "bgm_true_0_0"}},
-      {"audio, flag", [] { ClientIdeSystem::Control(ClientIde::SetSound, false); },
+      {"audio, flag",
+       [] { ClientIdeSystem::Control(ClientIde::SetSound, false); },
        {"OpenSound", "_false_0_0"}},
-      {"audio, name", [] { ClientIdeSystem::Control(ClientIde::PauseSound); },
+      {"audio, name",
+       [] { ClientIdeSystem::Control(ClientIde::PauseSound); },
        {"PauseSound", "_true_0_0"}},
   };
   for (auto& c : cases) {
@@ -118,10 +136,12 @@ TEST_F(CommandChannel, TheTestPrefixParksTheVideoCallback) {
 
 TEST_F(CommandChannel, ANewerVideoRequestReplacesTheParkedOne) {
   std::vector<std::string> calls;
-  ClientIdeSystem::Control("ADShowVideo", "Coins", true,
-                           BoolCallback([&](bool ok) { calls.push_back("first " + std::to_string(ok)); }));
-  ClientIdeSystem::Control("ADShowVideo", "Brawns", true,
-                           BoolCallback([&](bool ok) { calls.push_back("second " + std::to_string(ok)); }));
+  ClientIdeSystem::Control("ADShowVideo", "Coins", true, BoolCallback([&](bool ok) {
+                             calls.push_back("first " + std::to_string(ok));
+                           }));
+  ClientIdeSystem::Control("ADShowVideo", "Brawns", true, BoolCallback([&](bool ok) {
+                             calls.push_back("second " + std::to_string(ok));
+                           }));
   Send("callMsg", "done");
   Send("callMsg", "done");
   EXPECT_EQ(calls, std::vector<std::string>{"second 1"});
@@ -151,7 +171,8 @@ TEST_F(CommandChannel, ChannelRequestsAreServedInRequestOrder) {
 
 TEST_F(CommandChannel, ShortcutAnswersGoToTheBoolListWhicheverOverload) {
   std::vector<bool> answers;
-  ClientIdeSystem::Control("onInstallShortcut", BoolCallback([&](bool b) { answers.push_back(b); }));
+  ClientIdeSystem::Control("onInstallShortcut",
+                           BoolCallback([&](bool b) { answers.push_back(b); }));
   ClientIdeSystem::Control("onHasShortcutInstalled", "",
                            BoolCallback([&](bool b) { answers.push_back(!b); }));
   EXPECT_EQ(receiver->ActionBool.size(), 2u);
@@ -160,6 +181,65 @@ TEST_F(CommandChannel, ShortcutAnswersGoToTheBoolListWhicheverOverload) {
   Send("callBool", "yes");
   Send("callBool", "true");  // nobody waits: ignored
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+}
+
+// A bool answer goes to the shortcut list only for the three shortcut names; any other
+// name, or a shortcut name in its test form, takes the plain family (the video slot or
+// nothing).
+TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
+  struct Case {
+    std::function<void(BoolCallback)> send;
+    Cmd sent;
+    const char* colour;
+    bool inBoolList, inVideoSlot;
+  } cases[] = {
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onHasShortcutInstalled", std::move(cb)); },
+       {"onHasShortcutInstalled", ""},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onInstallShortcut", "", std::move(cb)); },
+       {"onInstallShortcut", ""},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("isStartupByShortcut", "x", std::move(cb)); },
+       {"isStartupByShortcut", "x"},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("ADShowVideo", "Coins", std::move(cb)); },
+       {"ADShowVideo", "Coins"},
+       "#005aff",
+       false,
+       true},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onEnterGame", std::move(cb)); },
+       {"onEnterGame", ""},
+       "#005aff",
+       false,
+       false},
+      {[](BoolCallback cb) {
+         ClientIdeSystem::Control("onInstallShortcut", "", true, std::move(cb));
+       },
+       {"TestonInstallShortcut", ""},
+       "#005aff",
+       false,
+       false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.sent.first);
+    host::HostBridge::Of(engine).ClearSent();
+    receiver->ActionBool.clear();
+    receiver->Action = nullptr;
+    log.Clear();
+    c.send([](bool) {});
+    EXPECT_EQ(Pairs(Sent()), std::vector<Cmd>{c.sent});
+    EXPECT_TRUE(log.Contains(std::string("<color=") + c.colour +
+                             "> ============== Cell: " + c.sent.first +
+                             " , parame: " + c.sent.second + " ============ </color>"));
+    EXPECT_EQ(receiver->ActionBool.size(), c.inBoolList ? 1u : 0u);
+    EXPECT_EQ(bool(receiver->Action), c.inVideoSlot);
+  }
 }
 
 TEST(CommandChannelNoReceiver, ARequestThatNeedsTheReceiverIsNotSent) {
@@ -220,8 +300,9 @@ TEST_F(CommandChannel, TextsFollowTheCurrentLanguage) {
     AdShow::AdAlert("领取成功", "Received");
     EXPECT_EQ(Pairs(Sent()), (std::vector<Cmd>{{"ADShowAlert", zh ? "领取成功" : "Received"}}));
     EXPECT_EQ(AdShow::AdFanYi("金币", "Coins"), zh ? "金币" : "Coins");
-    EXPECT_EQ(AdShow::AdFanYiStrs({"一", "二"}, {"one", "two"}),
-              zh ? (std::vector<std::string>{"一", "二"}) : (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(
+        AdShow::AdFanYiStrs({"一", "二"}, {"one", "two"}),
+        zh ? (std::vector<std::string>{"一", "二"}) : (std::vector<std::string>{"one", "two"}));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/host/picture.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "game/bridge/screen_adaptation.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
@@ -88,10 +89,11 @@ TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
   EXPECT_TRUE(served[0].entranceArr().empty());
 
   AskChannel();
-  Send("callChannel",
-       R"({"channelName":"26","mail":"m@x","moreGames":true,"ysclBtn":true,"showMail":true,)"
-       R"("showAdIcon":true,"showExit":false,"showLogout":true,"platform":"Pc","showSideCard":true,)"
-       R"("safeSize":64,"entrance":"True_ false ","SCIauthor":"a","SCInumber":"n","AGE":16})");
+  Send(
+      "callChannel",
+      R"({"channelName":"26","mail":"m@x","moreGames":true,"ysclBtn":true,"showMail":true,)"
+      R"("showAdIcon":true,"showExit":false,"showLogout":true,"platform":"Pc","showSideCard":true,)"
+      R"("safeSize":64,"entrance":"True_ false ","SCIauthor":"a","SCInumber":"n","AGE":16})");
   ASSERT_EQ(served.size(), 2u);
   const ChannelObj& c = served[1];
   EXPECT_EQ(c.initChannel(), Channel::other);
@@ -110,17 +112,18 @@ TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
 // A bad value stops the reading at its key: the keys before it keep their new values, the
 // later fields their old ones, and nobody is served.
 TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
+  const std::string deep = std::string(150000, '[') + std::string(150000, ']');
   struct Case {
-    const char* json;
+    std::string json;
     const char* error;
-    Channel channel;   // read before the bad key
-    bool moreGames;    // the old value true survives when the bad key comes first
+    Channel channel;                // read before the bad key
+    bool moreGames;                 // the old value true survives when the bad key comes first
     const char* SCInumber = "old";  // read before "AGE": reset when missing
   } cases[] = {
-      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean", Channel::vivo,
-       true},
-      {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})", "'safeSize' must be an integer",
-       Channel::vivo, false},
+      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean",
+       Channel::vivo, true},
+      {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})",
+       "'safeSize' must be an integer", Channel::vivo, false},
       {R"({"channelName":"Oppo"})", "no Channel member", Channel::huawei, true},
       {R"({"channelName":"27"})", "no Channel member", Channel::huawei, true},
       {R"({"channelName":"xiaomi","platform":"Linux"})", "no Platform member", Channel::xiaomi,
@@ -130,9 +133,14 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
       {R"([1,2])", "not a JSON object", Channel::huawei, true},
       {"{\"channelName\":\"vivo\",", "not a JSON object", Channel::huawei, true},
       {"{\"mail\":\"\xff\xfe\"}", "not a JSON object", Channel::huawei, true},
+      // Deep nesting where a number belongs is refused like any other wrong type.
+      {R"({"channelName":"vivo","AGE":)" + deep + "}", "'AGE' must be an integer, got array",
+       Channel::vivo, false, ""},
+      {R"({"safeSize":)" + deep + "}", "'safeSize' must be an integer, got array", Channel::Null,
+       false},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 60));
     receiver->initChannel = Channel::huawei;
     receiver->moreGames = true;
     receiver->SCInumber = "old";
@@ -146,6 +154,42 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
     EXPECT_EQ(receiver->moreGames, c.moreGames);
     EXPECT_EQ(receiver->SCInumber, c.SCInumber);
     receiver->ActionCh.clear();
+  }
+}
+
+// The SDK names channels and platforms by these exact texts (or by their numbers).
+TEST(ChannelMembers, NamesAndNumbersAsTheSdkSendsThem) {
+  const char* channels[] = {
+      "Null",       "vivo",         "huawei",    "huawei_o",    "huawei_blank", "test",
+      "xiaomi",     "oppo",         "honor",     "honor_o",     "douyin",       "douyin_rpk",
+      "vivo_rpk",   "vivo_o_rpk",   "oppo_rpk",  "oppo_o_rpk",  "xiaomi_rpk",   "xiaomi_o_rpk",
+      "huawei_rpk", "huawei_o_rpk", "honor_rpk", "honor_o_rpk", "google",       "g233",
+      "wx",         "ohmo",         "other"};
+  const char* platforms[] = {"Android", "Ios", "WebGL", "Ohmo", "Rpk", "Ohter", "Pc", "Null"};
+  ASSERT_EQ(std::size(channels), size_t(kChannelCount));
+  ASSERT_EQ(std::size(platforms), size_t(kPlatformCount));
+  for (int i = 0; i < kChannelCount; ++i) {
+    SCOPED_TRACE(channels[i]);
+    EXPECT_EQ(ParseChannel(channels[i]), Channel(i));
+    EXPECT_EQ(ParseChannel(std::to_string(i)), Channel(i));
+    EXPECT_STREQ(ToString(Channel(i)), channels[i]);
+  }
+  for (int i = 0; i < kPlatformCount; ++i) {
+    SCOPED_TRACE(platforms[i]);
+    EXPECT_EQ(ParsePlatform(platforms[i]), Platform(i));
+    EXPECT_EQ(ParsePlatform(std::to_string(i)), Platform(i));
+    EXPECT_STREQ(ToString(Platform(i)), platforms[i]);
+  }
+  EXPECT_EQ(int(Channel::oppo), 7);
+  EXPECT_EQ(int(Channel::other), 26);
+  EXPECT_EQ(int(Platform::Null), 7);
+  for (const char* bad : {"OPPO", "oppo ", " 7", "27", "-1", "", "7.0", "0x7"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseChannel(bad), std::nullopt);
+  }
+  for (const char* bad : {"Other", "pc", "8", "-1", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParsePlatform(bad), std::nullopt);
   }
 }
 
@@ -224,7 +268,8 @@ std::string PngBytes(int w, int h) {
 TEST_F(Receiver, PictureAnswers) {
   std::vector<Sprite> got;
   auto ask = [&](int i) {
-    ClientIdeSystem::Control("CustomizeImg", i, PictureCallback([&](Sprite p) { got.push_back(p); }));
+    ClientIdeSystem::Control("CustomizeImg", i,
+                             PictureCallback([&](Sprite p) { got.push_back(p); }));
   };
   // A default picture by index.
   ask(2);
@@ -243,6 +288,28 @@ TEST_F(Receiver, PictureAnswers) {
   EXPECT_EQ(got[1]->rgba[0], 10);
   EXPECT_FLOAT_EQ(got[1]->pivot.x, 0.5f);
   EXPECT_FLOAT_EQ(got[1]->pivot.y, 0.5f);
+
+  // The text is split at every separator and the picture is the second piece only.
+  const std::string png = host::EncodeBase64(PngBytes(7, 4));
+  struct Split {
+    std::string text;
+    int width;  // of the picture served; 0 for the default of index 2 (width 2)
+  } splits[] = {
+      {"1_Nexa_" + png + "_Nexa_trailing", 7},
+      {"2_Nexa__Nexa_" + png, 0},
+  };
+  for (auto& c : splits) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    got.clear();
+    ask(1);
+    Send("callImgArr", c.text);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(got[0]);
+    if (c.width)
+      EXPECT_EQ(got[0]->width, c.width);
+    else
+      EXPECT_EQ(got[0], operate->defaultPictures[1]);
+  }
 
   // Bad pictures: the callback is served with no picture and an error is logged.
   for (std::string bad : {std::string("!!!not base64"), host::EncodeBase64("plain text")}) {
@@ -274,13 +341,15 @@ TEST_F(Receiver, PictureAnswers) {
 
 TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
   std::vector<std::string> texts;
-  ClientIdeSystem::Control("YinSiZhengCeVal", TextCallback([&](const std::string& t) { texts.push_back(t); }));
+  ClientIdeSystem::Control("YinSiZhengCeVal",
+                           TextCallback([&](const std::string& t) { texts.push_back(t); }));
   Send("callYSVal", "");
   EXPECT_EQ(texts, std::vector<std::string>{""}) << "an empty text still reaches the callback";
   EXPECT_TRUE(log.Contains("没有接收到参数"));
 
   std::vector<RpkADInfo> infos;
-  ClientIdeSystem::Control("getAdInfo", RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
+  ClientIdeSystem::Control("getAdInfo",
+                           RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
   Send("callRpkAdInfo", R"({"bannerInterval":"30"})");
   EXPECT_TRUE(log.Contains("未获取到参数"));
   EXPECT_TRUE(infos.empty());
@@ -292,7 +361,8 @@ TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
   EXPECT_EQ(infos[0].NativeId, "");
 
   std::vector<std::vector<std::string>> paths;
-  ClientIdeSystem::Control("onAbPath", TextListCallback([&](const auto& l) { paths.push_back(l); }));
+  ClientIdeSystem::Control("onAbPath",
+                           TextListCallback([&](const auto& l) { paths.push_back(l); }));
   Send("callAbPath", "a,b");
   EXPECT_TRUE(paths.empty());
   Send("callAbPath", R"(["a","b"])");
@@ -309,7 +379,8 @@ TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
     const char* line;
   } cases[] = {
       {"callNaviteData", "not json", "原生加载失败"},
-      {"callNaviteData", R"({"code":200,"adList":[{"adId":"a1","creativeType":7}]})", "请添加广告预制体"},
+      {"callNaviteData", R"({"code":200,"adList":[{"adId":"a1","creativeType":7}]})",
+       "请添加广告预制体"},
       {"hideNavite", "", "请添加广告预制体"},
       {"callIconNaviteData", "{", "原生ICON加载失败"},
       {"callIconNaviteData", R"({"code":200})", "请添加广告预制体"},
@@ -327,11 +398,23 @@ TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
 
 // Outside text of any shape never crashes a message, and oversized text is refused.
 TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
-  const std::string methods[] = {"callMsg", "callFail", "callChannel", "callRpkAdInfo",
-                                 "callImgArr", "callBool", "callYSVal", "callAbPath",
-                                 "callAcceptOperate", "callNaviteData", "callIconNaviteData",
-                                 "IconSetActive", "SetAutoVideoAd", "callSHowPP",
-                                 "AdjustCanvasScalers", "AgentVivoAd", "abMask"};
+  const std::string methods[] = {"callMsg",
+                                 "callFail",
+                                 "callChannel",
+                                 "callRpkAdInfo",
+                                 "callImgArr",
+                                 "callBool",
+                                 "callYSVal",
+                                 "callAbPath",
+                                 "callAcceptOperate",
+                                 "callNaviteData",
+                                 "callIconNaviteData",
+                                 "IconSetActive",
+                                 "SetAutoVideoAd",
+                                 "callSHowPP",
+                                 "AdjustCanvasScalers",
+                                 "AgentVivoAd",
+                                 "abMask"};
   std::string huge(ClientIdeMessage::kMaxMessageBytes + 1, '{');
   const std::string texts[] = {"", "\xff\xfe\xc3", std::string("1_Nexa_\0\0", 9), "99999999999_5"};
   for (auto& m : methods) {
@@ -343,9 +426,61 @@ TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
   }
   // The receiver still works afterwards.
   bool answered = false;
-  ClientIdeSystem::Control("ADShowVideo", "Coins", true, BoolCallback([&](bool) { answered = true; }));
+  ClientIdeSystem::Control("ADShowVideo", "Coins", true,
+                           BoolCallback([&](bool) { answered = true; }));
   Send("callMsg", "ok");
   EXPECT_TRUE(answered);
+}
+
+// Whether `s` is well-formed UTF-8 (lead byte, then the right number of continuations).
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A message of outside text writes a few short lines, whatever its size: the quoted part
+// is cut (at a character boundary) and repeated faults are counted, not listed.
+TEST_F(Receiver, LogLinesQuoteOnlyAShortPieceOfOutsideText) {
+  const std::string big(100000, 'x');
+  std::string chinese = "a";  // the cut at 120 bytes falls inside a character
+  for (int i = 0; i < 200; ++i) chinese += "失败";
+  struct Case {
+    std::string entity, method, text;
+    const char* line;
+  } cases[] = {
+      {"ClientIdeMessage", "callFail", chinese, "err：a失败"},
+      {"ClientIdeMessage", "callChannel", R"({"safeSize":")" + big + R"("})",
+       "'safeSize' must be an integer, got string"},
+      {"ClientIdeMessage", "callChannel", R"({"channelName":")" + big + R"("})",
+       "is no Channel member"},
+      {"ClientIdeMessage", "callChannel", "not json " + big, "is not a JSON object"},
+      {"ClientIdeMessage", "callChannel", R"({"entrance":")" + std::string(100000, '_') + R"("})",
+       "99985 more words are no booleans"},
+      {"ClientIdeMessage", "callAbPath", big, "not a JSON list of strings"},
+      {"ClientIdeMessage", "SetAutoVideoAd", big, "no whole number of seconds"},
+      {"ClientIdeMessage", "AdjustCanvasScalers", big, "is not WIDTH_HEIGHT"},
+      {big, big, big, "for a missing entity"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.method.substr(0, 40) + " " + c.line);
+    log.Clear();
+    host::Deliver(c.entity, c.method, c.text);
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(log.Contains(c.line));
+    auto lines = log.Lines();
+    EXPECT_LE(lines.size(), 20u);
+    for (auto& l : lines) {
+      EXPECT_LE(l.text.size(), 600u) << l.text.substr(0, 200);
+      EXPECT_TRUE(IsUtf8(l.text)) << l.text;
+    }
+  }
 }
 
 // ------------------------------------------------------------------ the screen
@@ -357,12 +492,12 @@ TEST(ScreenAdaptation, MatchAndCameraSizeForTheScreen) {
     float match;
     std::optional<float> size;
   } cases[] = {
-      {1920, 1080, 2400, 1080, 5.f, 1, 5.f},                 // wider: keeps the size
-      {1920, 1080, 1440, 1080, 6.f, 0, 6.f * (16.f / 9) / (4.f / 3)},  // narrower: sees more
-      {1920, 1080, 1920, 1080, 5.f, 1, 5.f},                 // same aspect
-      {1920, 1080, 1080, 1920, 5.f, 0, 5.f * (16.f / 9) / (9.f / 16)}, // portrait
-      {1920, 1080, 1440, 1080, std::nullopt, 0, std::nullopt},  // no orthographic camera
-      {1920, 1080, 0, 0, 5.f, 1, 5.f},                       // minimised: unchanged
+      {1920, 1080, 2400, 1080, 5.f, 1, 5.f},                            // wider: keeps the size
+      {1920, 1080, 1440, 1080, 6.f, 0, 6.f * (16.f / 9) / (4.f / 3)},   // narrower: sees more
+      {1920, 1080, 1920, 1080, 5.f, 1, 5.f},                            // same aspect
+      {1920, 1080, 1080, 1920, 5.f, 0, 5.f * (16.f / 9) / (9.f / 16)},  // portrait
+      {1920, 1080, 1440, 1080, std::nullopt, 0, std::nullopt},          // no orthographic camera
+      {1920, 1080, 0, 0, 5.f, 1, 5.f},                                  // minimised: unchanged
   };
   for (auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh);
@@ -384,7 +519,11 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   camera->orthographicSize = 6;
   auto* canvas = engine.CreateEntity("Canvas")->AddComponent<Canvas>();
   canvas->matchWidthOrHeight = 0.5f;
-  ClientIdeMessage::OldorthographicSize = 6;
+  // Nothing recorded yet: the camera's own size counts, it does not collapse to nothing.
+  ClientIdeMessage::OldorthographicSize = 0;
+  Send("AdjustCanvasScalers", "1920_1080");
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 6);
   Send("AdjustCanvasScalers", "2400_1080");
   EXPECT_EQ(canvas->matchWidthOrHeight, 1);
   EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
@@ -396,6 +535,43 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   Send("AdjustCanvasScalers", "1440x1080");
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is not WIDTH_HEIGHT"));
   EXPECT_NEAR(camera->orthographicSize, 8, 1e-4);
+}
+
+}  // namespace
+}  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+// After every scene load the receiver records the main camera's orthographic size and
+// adapts the new scene's canvases to the screen.
+TEST_F(Receiver, EverySceneLoadRecordsTheCameraAndAdaptsTheCanvases) {
+  engine.SetBuildList({"Narrow", "Wide"});
+  engine.SetSceneBuilder([this](Scene& scene) {
+    Entity* cam = engine.CreateEntity("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* c = cam->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = scene.Name() == "Narrow" ? 3.f : 4.f;
+    engine.CreateEntity("Canvas")->AddComponent<Canvas>()->matchWidthOrHeight = 0.5f;
+    return true;
+  });
+  engine.Frame(1.0 / 60);  // the receiver starts and listens for scene loads
+  UiSystem::Get().SetScreenSize(1440, 1080);
+  ASSERT_TRUE(engine.LoadScene("Narrow"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 3.f);
+  EXPECT_NEAR(Camera::Main()->orthographicSize, 4.f, 1e-4) << "3 x (16/9) / (4/3)";
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 0);
+  EXPECT_EQ(receiver->lastMatch, 0);
+
+  UiSystem::Get().SetScreenSize(2400, 1080);
+  ASSERT_TRUE(engine.LoadScene("Wide"));
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 4.f);
+  EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 4.f);
+  EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 1);
+  EXPECT_EQ(ClientIdeMessage::Instance(), receiver) << "the receiver outlives the scenes";
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& args) {
   char dir[] = "/tmp/km-bridge-flow-XXXXXX";
   if (!mkdtemp(dir)) return {};
-  std::string cmd = std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
+  std::string cmd =
+      std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
   ProgramRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -42,7 +43,8 @@ TEST(RewardedVideoFlow, TheScenarioPassesThroughTheStandIn) {
 // The same commands can fail a run: an answer expected that never came.
 TEST(RewardedVideoFlow, AnUnansweredVideoFailsTheExpectation) {
   std::string script = "/tmp/km-bridge-flow-hold.txt";
-  std::ofstream(script) << "sdk-policy hold\nbridge-video Coins\nseconds 1\nexpect-video-answers t\n";
+  std::ofstream(script)
+      << "sdk-policy hold\nbridge-video Coins\nseconds 1\nexpect-video-answers t\n";
   ProgramRun r = RunProgram("--script " + script);
   std::remove(script.c_str());
   EXPECT_EQ(r.code, 1) << r.output;

@@ -220,9 +220,30 @@ TEST_F(ProgressTest, ClockSetBackDelaysTheNextUnitUntilTheStampIsPassed) {
   EXPECT_EQ(store().Brawns(), 8);
 }
 
+// With no stamp stored yet, the step's own clock is the current time: the wall clock of the
+// process (a day off here) has no say, so the step runs alone with the time it is given.
+TEST_F(ProgressTest, AMissingStampReadsAsTheStepsOwnNow) {
+  Clock::Set(kNoon.AddSeconds(-86400));
+  store().SetBrawns(4);
+  const DateTime now = kNoon.AddSeconds(0.5);
+  RefillStep step = EnergyRefillStep(store(), now);
+  EXPECT_FALSE(step.refilled);
+  EXPECT_EQ(step.countdown, "05:00");
+  EXPECT_EQ(store().Brawns(), 4);
+  EXPECT_EQ(store().GetBrawnsTime(), "2026/05/01 12:00:00");
+  EXPECT_FALSE(Prefs::HasKey("TestBrawnsTime")) << "read, not written";
+  // That reading is kept: five minutes and a second later a unit comes due.
+  step = EnergyRefillStep(store(), kNoon.AddSeconds(301));
+  EXPECT_TRUE(step.refilled);
+  EXPECT_EQ(store().Brawns(), 5);
+}
+
 TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
+  std::vector<std::map<std::string, std::optional<PrefValue>>> commits;
+  Prefs::Open(std::make_unique<RecordingBackend>(&commits));
   InitFirstRun(store(), kNoon);
   store().SetBrawns(8);  // spending leaves the stamp alone
+  commits.clear();
   int refills = 0;
   for (int frame = 1; frame <= 60 * 700; ++frame) {  // 700 s at 60 frames a second
     DateTime now = kNoon.AddSeconds(frame / 60.0);
@@ -230,6 +251,10 @@ TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
   }
   EXPECT_EQ(refills, 2);
   EXPECT_EQ(store().Brawns(), 10);
+  // The store is written only when a unit comes due: energy and stamp, twice.
+  ASSERT_EQ(commits.size(), 4u);
+  EXPECT_EQ(commits[0].count("TestBrawns"), 1u);
+  EXPECT_EQ(commits[1].at("TestBrawnsTime"), PrefValue(std::string("2026/05/01 12:05:00")));
 }
 
 TEST_F(ProgressTest, AStampThatDoesNotParseCountsAsNowAndIsRewritten) {

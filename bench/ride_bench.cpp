@@ -1,0 +1,81 @@
+// The ride's hot paths on Level1: one physics step (controller, two wheels, world) and one
+// headless frame (everything but drawing), with the throttle held. The bike is put back at
+// the start every few seconds so the straight never runs out; the crate on it is removed.
+#include <benchmark/benchmark.h>
+
+#include "bench/alloc_counter.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/store/prefs.h"
+#include "game/panels/game_panel.h"
+#include "game/progress/brawn_manager.h"
+#include "game/ride/motorcycle_controller.h"
+#include "game/ui/ui_manager.h"
+
+namespace km::game {
+namespace {
+
+struct RideBench {
+  RideBench() {
+    Prefs::UseMemory();
+    BrawnManager::ResetInstance();
+    Resources::SetRoots({KM_ASSET_DIR});
+    engine.SetBuildList(LoadBuildList());
+    InstallSceneBuilder(engine);
+    engine.LoadScene("Level1");
+    engine.ApplyPendingSceneLoad();
+    for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);
+    engine.Frame(1.0 / 60);
+    bike = engine.FindObjectOfType<KestrelMotorcycleController>();
+    display = UIManager::Instance().GetPanel<GamePanel>();
+    start = bike->transform().Position();
+    display->motorInput = 1;
+    display->steerInput = 0;
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60);
+  }
+  ~RideBench() { BrawnManager::ResetInstance(); }
+  // Back to the start, at rest, every `every` calls.
+  void Recycle(int& count, int every) {
+    if (++count < every) return;
+    count = 0;
+    bike->transform().SetPosition(start);
+    bike->rigid->SetVelocity(Vec3::Zero());
+    bike->rigid->SetAngularVelocity(Vec3::Zero());
+  }
+  Engine engine;
+  LogCapture quiet;
+  KestrelMotorcycleController* bike = nullptr;
+  GamePanel* display = nullptr;
+  Vec3 start;
+};
+
+void BM_RidePhysicsStep(benchmark::State& state) {
+  RideBench ride;
+  PhysicsWorld& world = PhysicsWorld::Of(ride.engine);
+  int count = 0;
+  bench::AllocScope allocs(state);
+  for (auto _ : state) {
+    ride.bike->OnFixedUpdate();
+    world.Step(0.02f);
+    ride.Recycle(count, 200);  // 4 s of riding: pulls away through three gear changes
+  }
+  state.counters["speed km/h"] = ride.bike->Speed;
+}
+BENCHMARK(BM_RidePhysicsStep);
+
+void BM_RideFrame(benchmark::State& state) {
+  RideBench ride;
+  int count = 0;
+  bench::AllocScope allocs(state);
+  for (auto _ : state) {
+    ride.engine.Frame(1.0 / 60);
+    ride.Recycle(count, 240);
+  }
+}
+BENCHMARK(BM_RideFrame);
+
+}  // namespace
+}  // namespace km::game

@@ -1,0 +1,105 @@
+#pragma once
+// The inside of the physics world, shared by its source files.
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/physics/body_state.h"
+#include "engine/physics/contacts.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace km {
+
+// Changes of the entity's pose or of any parent's (reparenting aside).
+inline uint64_t PoseStamp(const Entity& e) {
+  uint64_t s = 0;
+  for (const Entity* x = &e; x; x = x->Parent())
+    s = s * 1315423911u + x->transform().ChangeCount() + 1;
+  return s;
+}
+
+inline btTransform EntityPose(const Entity& e) {
+  return btTransform(ToBt(e.transform().Rotation()), ToBt(e.transform().Position()));
+}
+
+inline Vec3 AbsScale(const Entity& e) {
+  Vec3 s = e.transform().LossyScale();
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+// Only pairs with a moving body in them are worth testing; a body never touches its own
+// colliders.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+    auto* ia = static_cast<ObjectInfo*>(a->getUserPointer());
+    auto* ib = static_cast<ObjectInfo*>(b->getUserPointer());
+    if (ia && ib && ia->body && ia->body == ib->body) return false;
+    auto moving = [](const btCollisionObject* o, const ObjectInfo* i) {
+      return !o->isStaticOrKinematicObject() || (i && i->trigger && i->body);
+    };
+    return moving(a, ia) || moving(b, ib);
+  }
+};
+
+
+struct ColliderEntry {
+  Collider* collider = nullptr;
+  ColliderShape shape;
+  Vec3 builtScale;
+  bool needBuild = true;
+  RigidBody* owner = nullptr;
+  std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+  ObjectInfo info;
+  bool inWorld = false;
+  uint64_t stamp = 0;
+};
+
+struct PhysicsWorld::Impl {
+  PhysicsWorld* self = nullptr;
+  btDefaultCollisionConfiguration config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  PairFilter filter;
+  std::vector<std::unique_ptr<ColliderEntry>> colliders;
+  std::unordered_map<Collider*, ColliderEntry*> colliderIndex;
+  std::vector<RigidBody*> bodies;
+  std::vector<WheelCollider*> wheels;
+  ContactTracker contacts;
+  float dt = 0.02f;
+  // Scratch kept between steps so a steady step allocates nothing.
+  std::vector<WheelParams*> wheelParams;
+  std::vector<WheelState*> wheelStates;
+
+  void MakeWorld(Vec3 gravity) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), &config);
+    world->setGravity(ToBt(gravity));
+    world->getPairCache()->setOverlapFilterCallback(&filter);
+    world->setInternalTickCallback(&PreTick, this, true);
+  }
+
+  static void PreTick(btDynamicsWorld* w, btScalar timeStep) {
+    static_cast<Impl*>(w->getWorldUserInfo())->BeforeSolver(float(timeStep));
+  }
+  void BeforeSolver(float step);
+  void AfterStep();
+  void Restructure();
+  void BuildBody(RigidBody* b);
+  void RemoveBody(RigidBody* b);
+  void RemoveEntry(ColliderEntry& e);
+  RigidBody* OwnerOf(Collider* c) const;
+  void Enforce(RigidBody* b);
+  void WriteEntity(RigidBody* b);
+  void ApplySettings(RigidBody* b);
+};
+
+}  // namespace km

@@ -1,0 +1,30 @@
+#pragma once
+// The display over the ride: four touch buttons that set the two commands the bike reads
+// every physics step, and the pause button.
+#include "game/ride/touch_button.h"
+#include "game/ui/base_panel.h"
+
+namespace km::game {
+
+class GamePanel : public BasePanel {
+ public:
+  KM_PANEL(GamePanel)
+  Ref<TouchButton> pauseBtn;
+  Ref<TouchButton> leftBtn;
+  Ref<TouchButton> rightBtn;
+  Ref<TouchButton> accelBtn;
+  Ref<TouchButton> barkeBtn;
+  float steerInput = 0;  // -1 left, 1 right, 0 none
+  float motorInput = 0;  // 1 throttle, -1 brake, 0 none
+
+  void VisitFields(FieldVisitor& v) override;
+  void Init() override;
+  // Only activates the panel: the display appears at once, with no opening animation.
+  void ShowPanel() override;
+  void HidePanel(std::function<void()> cellBack) override;
+  bool CheckLayout() override;
+  // The looping engine sound for the current throttle.
+  void PlayMotorSound();
+};
+
+}  // namespace km::game

@@ -1,0 +1,30 @@
+#include "game/panels/ride_actions.h"
+
+#include "engine/ui/button.h"
+#include "game/audio/bk_music.h"
+#include "game/progress/brawn_manager.h"
+#include "game/ui/ui_manager.h"
+
+namespace km::game {
+
+void BindWithSound(Button* button, std::function<void()> action) {
+  if (!button) return;
+  button->onClick.AddListener([action = std::move(action)] {
+    action();
+    if (BKMusic* m = BKMusic::Instance()) m->PlaySound("Sounds/Button");
+  });
+}
+
+void ShowEnergyOffer() { UIManager::Instance().ShowPanel("BrawnPanel"); }
+
+bool SpendEnergyForRide() {
+  BrawnManager& store = BrawnManager::Instance();
+  if (store.Brawns() < 1) {
+    ShowEnergyOffer();
+    return false;
+  }
+  store.SetBrawns(store.Brawns() - 1);
+  return true;
+}
+
+}  // namespace km::game

@@ -1,0 +1,211 @@
+// The frame half of the controller: the course of the ride (distance, crash and finish
+// rules, the end handling and the outcome panels) and the visible wheels and chassis lean.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/assets/resources.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "game/ride/minimap_marker.h"
+#include "game/ride/motorcycle_controller.h"
+#include "game/ride/ride_links.h"
+#include "game/ride/touch_button.h"
+
+namespace km::game {
+
+Routine KestrelMotorcycleController::FadeIn() {
+  float f = 0;
+  while (f < 1) {
+    if (Camera* c = playercam ? playercam->GetComponent<Camera>() : nullptr) c->exposure = f;
+    co_await NextFrame();
+    f += 0.02f;
+  }
+}
+
+void KestrelMotorcycleController::OnUpdate() {
+  if (oyunaktif) {
+    Guncelle();
+  } else {
+    if (oyunaktif2) oyunbitti();
+    RigidBody* body = rigid.Get();
+    if (!isOver) {
+      if (body) body->SetUseGravity(false);
+      if (chassis) chassis->SetActive(false);
+      if (diecam) diecam->SetActive(true);
+    }
+    if (body) body->SetVelocity(Vec3::Zero());
+  }
+  if (!ready_) return;
+  WheelAlign();
+  Lean();
+}
+
+void KestrelMotorcycleController::Guncelle() {
+  metre += Speed * 0.5f;
+  if (Text* t = meter.Get()) {
+    long long units = (long long)(metre) / 3000;
+    // Reformatting only on change keeps the frame free of allocations.
+    char buf[24];
+    int n = std::snprintf(buf, sizeof buf, "%lld", units);
+    if (t->text.compare(0, std::string::npos, buf, size_t(n)) != 0) t->SetText(std::string(buf, size_t(n)));
+  }
+}
+
+void KestrelMotorcycleController::EndRide(bool won) {
+  oyunaktif = false;
+  isOver = won;
+}
+
+void KestrelMotorcycleController::OnCollisionEnter(const Collision& c) {
+  if (!c.contacts.empty() && c.relativeVelocity.Length() > 3) {
+    Collider* own = c.contacts.front().thisCollider;
+    Entity* rootParent = entity().Parent();
+    if (!(own && rootParent && &own->entity() == rootParent)) {
+      ride::PlayImpactSound();
+      EndRide(false);
+    }
+  }
+  if (c.entity && c.entity->CompareTag("Engel")) EndRide(false);
+}
+
+void KestrelMotorcycleController::OnTriggerEnter(Collider& other) {
+  Entity& e = other.entity();
+  if (e.CompareTag("Engel2")) EndRide(false);
+  if (e.CompareTag("Finish")) {
+    gecilenpointSayisi += 1;
+    if (gecilenpointSayisi == pointSayisi) {
+      EndRide(true);
+      if (kazaneffect) kazaneffect->SetActive(true);
+    } else if (MinimapMarker* marker = e.GetComponentInParent<MinimapMarker>()) {
+      marker->SetEnabled(false);
+      marker->Hide();
+    }
+  }
+}
+
+void KestrelMotorcycleController::oyunbitti() {
+  oyunaktif2 = false;
+  if (!isOver) {
+    Vec3 at = transform().Position();
+    for (const AssetPath* t : {&adamragdoll, &bike1Die}) {
+      if (t->Empty()) continue;
+      if (Entity* made = Resources::Instantiate(t->path)) {
+        made->transform().SetPositionAndRotation(at, Quat::Identity());
+      }
+    }
+  }
+  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, false);
+  StartRoutine(OutcomeAfterDelay());
+}
+
+Routine KestrelMotorcycleController::OutcomeAfterDelay() {
+  co_await Seconds(2);
+  if (isOver) Win();
+  else Lost();
+}
+
+void KestrelMotorcycleController::Win() {
+  if (ride::OutcomePanelOpen()) return;
+  Log::Info("游戏胜利");
+  ride::ShowWinPanel();
+  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, true);
+}
+
+void KestrelMotorcycleController::Lost() {
+  if (ride::OutcomePanelOpen()) return;
+  Log::Info("游戏失败");
+  ride::ShowLostPanel();
+  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, true);
+}
+
+void KestrelMotorcycleController::SmokeInit() {
+  std::string name;
+  for (int i = 0; i < 2; ++i) {
+    Entity* made = Resources::Instantiate(WheelSlipTemplate.path);
+    if (!made) return;
+    name = made->Name() + "(Clone)";
+    made->SetName(name);
+    made->transform().SetPositionAndRotation(transform().Position(), transform().Rotation());
+  }
+  WheelParticles.clear();
+  std::function<void(Entity&)> collect = [&](Entity& e) {
+    if (e.Name() == name) WheelParticles.emplace_back(&e);
+    for (auto& ch : e.Children()) collect(*ch);
+  };
+  engine().ForEachRoot(collect);
+  if (WheelParticles.size() < 2) return;
+  Entity* wheels[2] = {&FrontWheelCollider->entity(), &RearWheelCollider->entity()};
+  for (int i = 0; i < 2; ++i) {
+    Entity* p = WheelParticles[size_t(i)].Get();
+    p->transform().SetPosition(wheels[i]->transform().Position());
+    p->SetParent(wheels[i], true);
+  }
+}
+
+// ---- visible wheels and lean
+
+void KestrelMotorcycleController::AlignWheel(WheelCollider& wheel, Entity* visible, float& spin,
+                                             bool front) {
+  Transform& wt = wheel.transform();
+  float scale = transform().LocalScale().y;
+  Vec3 up = wt.Up();
+  Vec3 origin = wt.TransformPoint(wheel.center);
+  float length = (wheel.suspensionDistance + wheel.radius) * scale;
+  auto hit = Physics::Raycast(origin, -up, length, Layers::kDefaultRaycast);
+  if (hit) {
+    Entity* hitEntity = hit->entity();
+    bool own = hitEntity && hitEntity->Layer() == Layers::kBike;
+    if (!own) {
+      if (visible) visible->transform().SetPosition(hit->point + up * wheel.radius * scale);
+      if (front && Fender)
+        Fender->transform().SetPosition(hit->point +
+                                        up * (wheel.radius + wheel.suspensionDistance) * scale);
+    }
+  } else if (visible) {
+    visible->transform().SetPosition(origin - up * wheel.suspensionDistance * scale);
+  }
+  spin += wheel.rpm() * 6 * float(Time::deltaTime());
+  Quat r = wt.Rotation();
+  if (visible) visible->transform().SetRotation(r * Quat::Euler(spin, wheel.steerAngle, r.z));
+}
+
+void KestrelMotorcycleController::WheelAlign() {
+  AlignWheel(*FrontWheelCollider, FrontWheelTransform.Get(), RotationValue1, true);
+  AlignWheel(*RearWheelCollider, RearWheelTransform.Get(), RotationValue2, false);
+  WheelCollider& front = *FrontWheelCollider;
+  Quat r = front.transform().Rotation();
+  Quat turned = r * Quat::Euler(0, front.steerAngle, r.z);
+  if (SteeringHandlebar) SteeringHandlebar->transform().SetRotation(turned);
+  if (Entity* crank = pedal.Get()) {
+    Quat b = transform().Rotation();
+    crank->transform().SetRotation(Quat::Euler(b.x + 50 * Speed, b.y, b.z));
+    crank->transform().Rotate(Vec3{1, 0, 0}, Speed, Space::Self);
+  }
+  if (Fender) Fender->transform().SetRotation(turned);
+}
+
+void KestrelMotorcycleController::Lean() {
+  RigidBody& body = *rigid;
+  float dt = float(Time::deltaTime());
+  Vec3 worldSpin = body.AngularVelocity();
+  Vec3 w = transform().InverseTransformDirection(worldSpin);
+  verticalLean = Clamp(Lerp(verticalLean, w.x * chassisVerticalLean, dt * 5), -10.0f, 10.0f);
+  Vec3 v = transform().InverseTransformDirection(body.Velocity());
+  float s = v.z > 0 ? -1.0f : 1.0f;
+  horizontalLean =
+      Clamp(Lerp(horizontalLean, chassisHorizontalLean * s * w.y, dt * 3), -50.0f, 50.0f);
+  if (Entity* c = chassis.Get()) {
+    float cy = c->transform().LocalRotation().y;
+    c->transform().SetLocalRotation(Quat::Euler(verticalLean, cy + worldSpin.z, horizontalLean));
+  }
+  SetCentreOfMass();
+}
+
+}  // namespace km::game

@@ -1,0 +1,198 @@
+// The ride's display, the pause dialog and the win and lost panels on a running level.
+#include "engine/host/activity.h"
+#include "engine/host/desktop_sdk.h"
+#include "engine/input/input.h"
+#include "game/bridge/client_ide_message.h"
+#include "game/panels/lost_panel.h"
+#include "game/panels/pause_panel.h"
+#include "game/panels/win_panel.h"
+#include "tests/game/ride/ride_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+class RidePanels : public RideTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Load("Level1"), nullptr);
+    store().SetBrawns(5);
+    store().SetLevels(3);
+    store().tempModeId = 1;
+    store().tempLevelId = 3;
+  }
+  static BrawnManager& store() { return BrawnManager::Instance(); }
+  void Tap(Entity& e) {
+    auto& ui = engine.Service<UiEventSystem>();
+    Vec2 c = e.GetComponent<UiRect>()->ScreenCenter();
+    ui.PointerDown(30, c);
+    Frame();
+    ui.PointerUp(30, c);
+    Frame();
+  }
+  void Click(Button* b) {
+    ASSERT_NE(b, nullptr);
+    b->onClick.Invoke();
+    Frame();
+  }
+  std::string SceneName() { return engine.ActiveScene().Name(); }
+  template <class T>
+  T* Shown() {
+    T* p = UIManager::Instance().ShowPanel<T>();
+    Frames(30);  // its Init has run and the opening has played
+    return p;
+  }
+};
+
+TEST_F(RidePanels, EachCommandHoldsTheLastButtonEvent) {
+  Hold(display->accelBtn.Get(), true, 21);
+  Frame();
+  EXPECT_EQ(display->motorInput, 1);
+  Hold(display->barkeBtn.Get(), true, 22);
+  Frame();
+  EXPECT_EQ(display->motorInput, -1);
+  Hold(display->barkeBtn.Get(), false, 22);
+  Frame();
+  EXPECT_EQ(display->motorInput, 0) << "throttle is still held, yet the release zeroed it";
+  Hold(display->leftBtn.Get(), true, 23);
+  Hold(display->rightBtn.Get(), true, 24);
+  Frame();
+  EXPECT_EQ(display->steerInput, 1);
+  Hold(display->leftBtn.Get(), false, 23);
+  Frame();
+  EXPECT_EQ(display->steerInput, 0);
+}
+
+TEST_F(RidePanels, TheKeyboardPressesTheDisplaysButtons) {
+  auto& input = engine.Service<InputService>();
+  input.Attach(engine);
+  struct Case { Key key; float* value; float pressed; } cases[] = {
+      {Key::Up, &display->motorInput, 1}, {Key::W, &display->motorInput, 1},
+      {Key::Down, &display->motorInput, -1}, {Key::S, &display->motorInput, -1},
+      {Key::Left, &display->steerInput, -1}, {Key::A, &display->steerInput, -1},
+      {Key::Right, &display->steerInput, 1}, {Key::D, &display->steerInput, 1}};
+  for (auto c : cases) {
+    input.QueueKey(c.key, true);
+    Frames(2);
+    EXPECT_EQ(*c.value, c.pressed) << KeyName(c.key);
+    input.QueueKey(c.key, false);
+    Frames(2);
+    EXPECT_EQ(*c.value, 0) << KeyName(c.key);
+  }
+  input.QueueKey(Key::P, true);
+  Frames(3);
+  input.QueueKey(Key::P, false);
+  auto* pause = UIManager::Instance().Find("PausePanel");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_TRUE(pause->entity().ActiveSelf());
+  EXPECT_EQ(Time::timeScale(), 0);
+}
+
+TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
+  Tap(display->pauseBtn->entity());
+  auto* pause = dynamic_cast<PausePanel*>(UIManager::Instance().Find("PausePanel"));
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(Time::timeScale(), 0);
+  Vec3 bikeAt = bike->transform().Position();
+  Frames(30);  // 0.5 s of real time
+  EXPECT_EQ(bike->transform().Position(), bikeAt) << "the ride stands still";
+  EXPECT_NEAR(pause->formTransForm->transform().LocalScale().x, 1, 1e-3f);
+  EXPECT_NEAR(pause->panelCanvasGroup->alpha, 1, 1e-3f);
+  Click(pause->resumeBtn.Get());
+  EXPECT_EQ(Time::timeScale(), 1);
+  Frames(40);
+  EXPECT_EQ(UIManager::Instance().Find("PausePanel"), nullptr) << "destroyed after its closing";
+}
+
+TEST_F(RidePanels, RestartAndHomeFromPauseRestoreTimeBeforeTheLoad) {
+  struct Case { bool restart; int energy; const char* scene; int energyAfter; } cases[] = {
+      {true, 5, "LoadScene", 4}, {true, 0, "Level1", 0}, {false, 5, "LoadHomeScene", 5}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.scene);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
+    store().SetBrawns(c.energy);
+    auto* pause = Shown<PausePanel>();
+    ASSERT_EQ(Time::timeScale(), 0);
+    Click(c.restart ? pause->restartBtn.Get() : pause->homeBtn.Get());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_EQ(SceneName(), c.scene);
+    EXPECT_EQ(store().Brawns(), c.energyAfter);
+    UIManager::Instance().HidePanel<PausePanel>();
+    Frames(40);
+  }
+}
+
+TEST_F(RidePanels, WinningTheFurthestLevelUnlocksTheNextOne) {
+  struct Case { int ridden, levels, after; } cases[] = {{3, 3, 4}, {2, 3, 3}, {10, 10, 11}};
+  for (auto c : cases) {
+    store().SetLevels(c.levels);
+    store().tempLevelId = c.ridden;
+    Shown<WinPanel>();
+    EXPECT_EQ(store().Levels(), c.after) << c.ridden;
+    UIManager::Instance().HidePanel<WinPanel>();
+    Frames(40);
+  }
+}
+
+TEST_F(RidePanels, WinNextSpendsEnergyAndWrapsAfterTheLastLevel) {
+  store().tempLevelId = BrawnManager::MaxLevel;
+  store().SetLevels(10);
+  auto* win = Shown<WinPanel>();
+  store().SetBrawns(0);
+  Click(win->nextBtn.Get());
+  EXPECT_EQ(store().tempLevelId, BrawnManager::MaxLevel) << "no energy: nothing changes";
+  EXPECT_EQ(SceneName(), "Level1");
+  store().SetBrawns(2);
+  Click(win->nextBtn.Get());
+  EXPECT_EQ(store().tempLevelId, 1);
+  EXPECT_EQ(store().Brawns(), 1);
+  EXPECT_EQ(SceneName(), "LoadScene");
+}
+
+TEST_F(RidePanels, ALostFreeRideHasNoNextButton) {
+  store().tempModeId = 0;
+  auto* lost = Shown<LostPanel>();
+  EXPECT_FALSE(lost->nextBtn->entity().ActiveSelf());
+  EXPECT_TRUE(lost->restartBtn->entity().ActiveSelf());
+}
+
+TEST_F(RidePanels, LostNextIntoAnUnlockedLevelCostsOneEnergyAndHidesTheVideoMark) {
+  store().SetLevels(5);
+  store().tempLevelId = 2;
+  auto* lost = Shown<LostPanel>();
+  EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
+  Click(lost->nextBtn.Get());
+  EXPECT_EQ(store().tempLevelId, 3);
+  EXPECT_EQ(store().Brawns(), 4);
+  EXPECT_EQ(SceneName(), "LoadScene");
+}
+
+TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
+  engine.CreateEntity("ClientIdeMessage")->AddComponent<ClientIdeMessage>();
+  auto sdk = host::DesktopSdk::Install(engine);
+  for (bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "watched" : "skipped");
+    sdk->SetVideoPolicy(watched ? host::VideoPolicy::Succeed : host::VideoPolicy::Fail);
+    store().SetLevels(2);
+    store().tempLevelId = 2;
+    auto* lost = Shown<LostPanel>();
+    EXPECT_TRUE(lost->adIcon->entity().ActiveSelf());
+    host::HostBridge::Of(engine).ClearSent();
+    Click(lost->nextBtn.Get());
+    EXPECT_EQ(store().tempLevelId, 3) << "the next level stays chosen whatever the video says";
+    bool asked = false;
+    for (auto& s : host::HostBridge::Of(engine).Sent())
+      asked = asked || (s.method == "TestADShowVideo" && s.text == "Next");
+    EXPECT_TRUE(asked);
+    Seconds(3);
+    EXPECT_EQ(store().Brawns(), 5) << "no energy is spent on the video path";
+    EXPECT_EQ(store().Levels(), watched ? 3 : 2);
+    EXPECT_EQ(SceneName(), watched ? "LoadScene" : "Level1");
+    UIManager::Instance().HidePanel<LostPanel>();
+    Frames(40);
+  }
+}
+
+}  // namespace
+}  // namespace km::game::testing

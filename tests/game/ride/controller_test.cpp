@@ -1,0 +1,267 @@
+// The motorcycle controller on a real level: the drivetrain inside the physics step, the
+// wheel visuals, the lean, the bike choice and a level that lacks what the bike needs.
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics.h"
+#include "tests/game/ride/ride_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+class Controller : public RideTest {
+ protected:
+  void SetUp() override { ASSERT_NE(Load("Level1"), nullptr); }
+  // Holds throttle until the bike is at `kmh`.
+  void RideUpTo(float kmh) {
+    Hold(display->accelBtn.Get(), true, 21);
+    for (int i = 0; i < 600 && bike->Speed < kmh; ++i) Frame();
+  }
+};
+
+TEST_F(Controller, ReadsOnlyTheDisplaysTwoValuesEveryStep) {
+  display->motorInput = 1;
+  display->steerInput = -1;
+  Frame();
+  EXPECT_EQ(bike->motorInput, 1);
+  EXPECT_EQ(bike->steerInput, -1);
+  EXPECT_LT(bike->FrontWheelCollider->steerAngle, 0) << "left is a negative steer angle";
+  EXPECT_GT(bike->RearWheelCollider->motorTorque, 0);
+}
+
+TEST_F(Controller, AcceleratesFromZeroToHundredInThreeToSixSeconds) {
+  for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);  // a clear straight
+  Hold(display->accelBtn.Get(), true, 21);
+  int frames = 0;
+  while (bike->Speed < 100 && frames < 600) Frame(), ++frames;
+  EXPECT_GE(frames / 60.0, 3.0);
+  EXPECT_LE(frames / 60.0, 6.0);
+  EXPECT_GE(bike->currentGear, 2) << "the gearbox shifted on the way";
+}
+
+TEST_F(Controller, AGearChangeHoldsTheTorqueItStartedWithForHalfASecond) {
+  Hold(display->accelBtn.Get(), true, 21);
+  for (int i = 0; i < 600 && !bike->changingGear; ++i) Frame();
+  ASSERT_TRUE(bike->changingGear);
+  int gear = bike->currentGear;
+  float held = bike->RearWheelCollider->motorTorque;
+  float speedAtStart = bike->Speed;
+  for (int i = 0; i < 28; ++i) {  // just under 0.5 s
+    Frame();
+    ASSERT_TRUE(bike->changingGear) << i;
+    EXPECT_EQ(bike->RearWheelCollider->motorTorque, held) << i;
+  }
+  EXPECT_GT(bike->Speed, speedAtStart) << "the bike kept pulling through the change";
+  Frames(3);
+  EXPECT_FALSE(bike->changingGear);
+  EXPECT_EQ(bike->currentGear, gear + 1);
+}
+
+TEST_F(Controller, UpshiftStartsOnlyAboveTheShiftPoint) {
+  bike->oyunaktif = false;  // keep the engine step from rewriting the rpm
+  bike->EngineRPM = bike->MaxEngineRPM - 500;
+  bike->ShiftGears();
+  EXPECT_FALSE(bike->changingGear);
+  bike->EngineRPM = bike->MaxEngineRPM - 499.5f;
+  bike->ShiftGears();
+  EXPECT_TRUE(bike->changingGear);
+}
+
+TEST_F(Controller, DownshiftsFollowTheTableAndAnEmptyTableNeverShiftsDown) {
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty table" : "level table");
+    if (empty) bike->gearSpeed.clear();
+    RideUpTo(30);
+    Hold(display->accelBtn.Get(), false, 21);
+    bike->currentGear = 4;  // far too high a gear for 30 km/h: the rpm falls below 1500
+    Frames(90);
+    if (empty) EXPECT_EQ(bike->currentGear, 4);
+    else EXPECT_LT(bike->currentGear, 4);
+  }
+}
+
+TEST_F(Controller, SteerLockWithTheDefaultsIsTwentyTwoAndAHalfDegreesAtFortyKmh) {
+  bike->SteerAngle = bike->defsteerAngle = 40;
+  bike->highSpeedSteerAngle = 5;
+  bike->highSpeedSteerAngleAtSpeed = 80;
+  display->steerInput = 1;
+  bike->rigid->SetVelocity(bike->transform().Forward() * (40 / 3.6f));
+  bike->Inputs();
+  bike->EngineStep();
+  EXPECT_NEAR(bike->SteerAngle, 22.5f, 1e-3f);
+  EXPECT_NEAR(bike->FrontWheelCollider->steerAngle, 22.5f, 1e-3f);
+}
+
+TEST_F(Controller, HoldingBrakeBrakesUntilTheBikeRollsBackThenReversesSlowly) {
+  Hold(display->barkeBtn.Get(), true, 21);
+  Frame();
+  EXPECT_TRUE(bike->brakingNow);
+  EXPECT_FALSE(bike->reversing) << "standing still is not rolling backwards";
+  EXPECT_EQ(bike->RearWheelCollider->brakeTorque, bike->Brake);
+  struct Case { float kmh; float torque; } cases[] = {{5, -300}, {15, 0}};
+  for (auto c : cases) {
+    bike->rigid->SetVelocity(bike->transform().Forward() * -(c.kmh / 3.6f));
+    bike->Inputs();
+    bike->EngineStep();
+    bike->Braking();
+    EXPECT_TRUE(bike->reversing) << c.kmh;
+    EXPECT_FALSE(bike->brakingNow) << c.kmh;
+    EXPECT_EQ(bike->RearWheelCollider->motorTorque, c.torque) << c.kmh;
+    EXPECT_EQ(bike->RearWheelCollider->brakeTorque, 0) << c.kmh;
+  }
+}
+
+TEST_F(Controller, StandsStillWithoutWobbleWhenNothingIsPressed) {
+  Seconds(3);
+  Vec3 p = bike->transform().Position();
+  Quat q = bike->transform().Rotation();
+  Seconds(3);
+  EXPECT_LT((bike->transform().Position() - p).Length(), 0.01f);
+  EXPECT_LT(Angle(bike->transform().Rotation(), q), 0.2f);
+  EXPECT_LT(bike->Speed, 0.1f);
+}
+
+TEST_F(Controller, WheelSpinAdvancesSixDegreesPerRpmEverySecond) {
+  float before = bike->RotationValue1;
+  bike->oyunaktif = false;
+  for (int i = 0; i < 60; ++i) {
+    bike->FrontWheelCollider->State().omega = 2 * kPi;  // 60 rpm
+    bike->WheelAlign();
+  }
+  EXPECT_NEAR(bike->RotationValue1 - before, 360.0f, 0.05f);
+}
+
+TEST_F(Controller, WheelsSitOnTheGroundHangInTheAirAndIgnoreTheBikesOwnColliders) {
+  WheelCollider& front = *bike->FrontWheelCollider;
+  Entity& wheel = *bike->FrontWheelTransform;
+  Vec3 origin = front.transform().TransformPoint(front.center);
+  Vec3 up = front.transform().Up();
+  auto hit = Physics::Raycast(origin, -up, front.radius + front.suspensionDistance);
+  ASSERT_TRUE(hit);
+  bike->WheelAlign();
+  EXPECT_NEAR((wheel.transform().Position() - (hit->point + up * front.radius)).Length(), 0, 1e-4f);
+
+  // A collider of the bike's own layer under the wheel: the wheel stays where it was.
+  Entity* own = engine.CreateEntity("OwnPart");
+  own->SetLayer(Layers::kBike);
+  own->transform().SetPosition(origin - up * 0.2f);
+  own->transform().SetLocalScale({1, 0.05f, 1});
+  own->AddComponent<BoxCollider>();
+  Frame();
+  wheel.transform().SetPosition({7, 7, 7});
+  bike->WheelAlign();
+  EXPECT_NEAR((wheel.transform().Position() - Vec3{7, 7, 7}).Length(), 0, 1e-4f);
+  Destroy(own);
+  Frame();
+
+  // Lifted off the ground: the wheel hangs at the full suspension travel.
+  bike->transform().SetPosition(bike->transform().Position() + Vec3{0, 5, 0});
+  Frame();
+  origin = front.transform().TransformPoint(front.center);
+  up = front.transform().Up();
+  bike->WheelAlign();
+  EXPECT_NEAR((wheel.transform().Position() - (origin - up * front.suspensionDistance)).Length(), 0,
+              1e-4f);
+}
+
+TEST_F(Controller, ChassisLeanStaysWithinItsBoundsAndFollowsTheYawRate) {
+  bike->oyunaktif = false;
+  bike->chassisHorizontalLean = 1000;
+  bike->chassisVerticalLean = 1000;
+  for (float yaw : {2.0f, -2.0f}) {
+    for (int i = 0; i < 120; ++i) {
+      bike->rigid->SetVelocity(bike->transform().Forward() * 10);
+      bike->rigid->SetAngularVelocity({1.5f, yaw, 0});
+      bike->Lean();
+      ASSERT_LE(std::fabs(bike->horizontalLean), 50.0f);
+      ASSERT_LE(std::fabs(bike->verticalLean), 10.0f);
+    }
+    EXPECT_EQ(bike->horizontalLean, yaw > 0 ? -50.0f : 50.0f) << "rolling forwards leans into the turn";
+  }
+  // With the default gain 4: +1 rad/s of yaw drives the lean towards -4 rolling forwards, +4 backwards.
+  bike->chassisHorizontalLean = 4;
+  for (float forward : {10.0f, -10.0f}) {
+    for (int i = 0; i < 300; ++i) {
+      bike->rigid->SetVelocity(bike->transform().Forward() * forward);
+      bike->rigid->SetAngularVelocity(bike->transform().Up() * 1.0f);
+      bike->Lean();
+    }
+    EXPECT_NEAR(bike->horizontalLean, forward > 0 ? -4.0f : 4.0f, 0.01f);
+  }
+}
+
+struct BikeChoice {
+  int stored;
+  bool shown[4];
+};
+
+class BikeChoiceTest : public RideTest, public ::testing::WithParamInterface<BikeChoice> {};
+
+TEST_P(BikeChoiceTest, TheStoredBikeIsTheOneShown) {
+  Prefs::SetInt("CurrentBikeNum", GetParam().stored);
+  ASSERT_NE(Load("Level1"), nullptr);
+  Entity* models[4] = {bike->bike1.Get(), bike->bike2.Get(), bike->bike3.Get(), bike->bike4.Get()};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(models[i]->ActiveSelf(), GetParam().shown[i]) << "bike" << i + 1;
+  EXPECT_TRUE(log.Contains("初始化自行车模型"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, BikeChoiceTest,
+    ::testing::Values(BikeChoice{0, {true, false, false, false}}, BikeChoice{2, {false, false, true, false}},
+                      BikeChoice{3, {false, false, false, true}},
+                      // out of range: the models stay as the level has them
+                      BikeChoice{4, {true, false, false, false}}, BikeChoice{-1, {true, false, false, false}}));
+
+TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "km-ride-missing";
+  fs::create_directories(dir / "Scenes");
+  std::ifstream in(std::string(KM_ASSET_DIR) + "/Scenes/Level4.json");
+  nlohmann::json scene = nlohmann::json::parse(in);
+  for (auto& root : scene["entities"])
+    if (root["name"] == "Motorcycle")
+      for (auto& c : root["components"])
+        if (c["type"] == "KestrelMotorcycleController") {
+          c["fields"].erase("COM");
+          c["fields"].erase("meter");
+        }
+  std::ofstream(dir / "Scenes/Level4.json") << scene.dump();
+  Resources::SetRoots({dir.string(), KM_ASSET_DIR});
+  engine.LoadScene("Level4");
+  engine.ApplyPendingSceneLoad();
+  display = UIManager::Instance().GetPanel<GamePanel>();
+  display->motorInput = 1;
+  Seconds(1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'COM'"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'meter'"));
+  auto* b = engine.FindObjectOfType<KestrelMotorcycleController>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->RearWheelCollider->motorTorque, 0) << "no drive from an incomplete bike";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+TEST_F(Controller, TheWheelSlipEffectRidesAlongWithBothWheels) {
+  ASSERT_FALSE(bike->WheelSlipTemplate.Empty());
+  ASSERT_EQ(bike->WheelParticles.size(), 2u);
+  Entity* front = bike->WheelParticles[0].Get();
+  Entity* rear = bike->WheelParticles[1].Get();
+  ASSERT_TRUE(front && rear);
+  EXPECT_EQ(front->Name(), "WheelDust(Clone)");
+  EXPECT_EQ(front->Parent(), &bike->FrontWheelCollider->entity());
+  EXPECT_EQ(rear->Parent(), &bike->RearWheelCollider->entity());
+  EXPECT_NEAR((front->transform().Position() - bike->FrontWheelCollider->transform().Position()).Length(), 0,
+              1e-4f);
+}
+
+}  // namespace
+}  // namespace km::game::testing

@@ -1,0 +1,171 @@
+#pragma once
+// A ride scene from the shipped assets on a headless engine, and the test autopilot that
+// rides a course's racing line by pressing the display's buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/store/prefs.h"
+#include "engine/ui/event_system.h"
+#include "game/panels/game_panel.h"
+#include "game/progress/brawn_manager.h"
+#include "game/ride/motorcycle_controller.h"
+#include "game/ride/ride_effects.h"
+#include "game/ui/ui_manager.h"
+
+namespace km::game::testing {
+
+// One run of the game with the shipped assets and an in-memory progress store.
+class RideWorld {
+ public:
+  RideWorld() {
+    Prefs::UseMemory();
+    BrawnManager::ResetInstance();
+    Resources::SetRoots({KM_ASSET_DIR});
+    engine.SetBuildList(LoadBuildList());
+    InstallSceneBuilder(engine);
+  }
+  virtual ~RideWorld() { BrawnManager::ResetInstance(); }
+
+  // Loads the scene and runs its first frame; fails the test when the bike is missing.
+  KestrelMotorcycleController* Load(const std::string& scene) {
+    engine.LoadScene(scene);
+    engine.ApplyPendingSceneLoad();
+    Frame();
+    bike = engine.FindObjectOfType<KestrelMotorcycleController>();
+    display = UIManager::Instance().GetPanel<GamePanel>();
+    EXPECT_NE(bike, nullptr) << scene;
+    EXPECT_NE(display, nullptr) << scene;
+    return bike;
+  }
+  void Frame() { engine.Frame(1.0 / 60.0); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Seconds(double s) { Frames(int(std::lround(s * 60))); }
+
+  // Presses or releases one of the display's buttons through the UI event system, as a
+  // finger of its own; the event reaches the button at the next frame's input stage.
+  void Hold(TouchButton* button, bool down, int finger) {
+    auto& ui = engine.Service<UiEventSystem>();
+    Vec2 c = button->GetComponent<UiRect>()->ScreenCenter();
+    if (down) ui.PointerDown(finger, c);
+    else ui.PointerUp(finger, c);
+  }
+
+  Engine engine;
+  LogCapture log;
+  KestrelMotorcycleController* bike = nullptr;
+  GamePanel* display = nullptr;
+};
+
+class RideTest : public ::testing::Test, public RideWorld {};
+
+// Rides the course's racing line: steers for a point ahead on the line and holds the
+// throttle or the brake to keep the line's speed. It only presses the display's buttons.
+class Autopilot {
+ public:
+  Autopilot(RideWorld& t, GamePanel& d, KestrelMotorcycleController& b, const RideCourse& c)
+      : test_(t), display_(d), bike_(b), course_(c) {}
+
+  void Step() {
+    Vec3 p = bike_.transform().Position();
+    const auto& pts = course_.points;
+    // Progress along the line never goes back.
+    size_t best = index_;
+    float bestD = 1e9f;
+    for (size_t i = index_; i < std::min(pts.size(), index_ + 30); ++i) {
+      float d = Flat(pts[i] - p).Length();
+      if (d < bestD) bestD = d, best = i;
+    }
+    index_ = best;
+    float look = std::max(5.0f, bike_.Speed / 3.6f * 0.55f);
+    size_t target = index_;
+    while (target + 1 < pts.size() && Flat(pts[target] - p).Length() < look) ++target;
+    Vec3 to = bike_.transform().InverseTransformDirection(Flat(pts[target] - p));
+    // Steer on the yaw rate: the rate wanted grows with the heading error; a button is held
+    // while the bike turns slower than that, which keeps it from weaving at speed.
+    float angle = std::atan2(to.x, to.z);
+    float wanted = std::clamp(angle * 2.5f, -1.2f, 1.2f);
+    float rate = bike_.rigid->AngularVelocity().y;
+    int steer = rate < wanted - 0.08f ? 1 : rate > wanted + 0.08f ? -1 : 0;
+    float want = course_.speeds[std::min(target, course_.speeds.size() - 1)];
+    int motor = bike_.Speed < want - 2 ? 1 : bike_.Speed > want + 8 ? -1 : 0;
+    Apply(steer, motor);
+  }
+  bool AtEnd() const { return index_ + 1 >= course_.points.size(); }
+  size_t Index() const { return index_; }
+  // Lets go of every button it holds.
+  void Release() { Apply(0, 0); }
+
+ private:
+  static Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+  void Apply(int steer, int motor) {
+    if (steer != steer_) {
+      if (steer_ != 0) test_.Hold(steer_ < 0 ? display_.leftBtn.Get() : display_.rightBtn.Get(), false, 20);
+      if (steer != 0) test_.Hold(steer < 0 ? display_.leftBtn.Get() : display_.rightBtn.Get(), true, 20);
+      steer_ = steer;
+    }
+    if (motor != motor_) {
+      if (motor_ != 0) test_.Hold(motor_ > 0 ? display_.accelBtn.Get() : display_.barkeBtn.Get(), false, 21);
+      if (motor != 0) test_.Hold(motor > 0 ? display_.accelBtn.Get() : display_.barkeBtn.Get(), true, 21);
+      motor_ = motor;
+    }
+  }
+  RideWorld& test_;
+  GamePanel& display_;
+  KestrelMotorcycleController& bike_;
+  const RideCourse& course_;
+  size_t index_ = 0;
+  int steer_ = 0, motor_ = 0;
+};
+
+// How a ride ended: the outcome, the checkpoints and the time taken.
+struct RideResult {
+  std::string level;
+  bool ended = false, won = false, lineRanOut = false;
+  int passed = 0, needed = 0;
+  double seconds = 0;
+  std::string Describe() const {
+    std::string how = !ended ? "was still running" : won ? "was won" : "ended in a crash";
+    std::string out = level + " " + how + " after " + std::to_string(seconds) + " s, passed " +
+                      std::to_string(passed) + " of " + std::to_string(needed) + " checkpoints";
+    if (!won && lineRanOut)
+      out += " (the racing line ran out before the last checkpoint: the level cannot be won)";
+    return out;
+  }
+};
+
+// Rides the loaded level with the autopilot until the ride ends, the racing line runs out
+// (and 3 s more), or `limit` seconds pass.
+inline RideResult RideThrough(RideWorld& w, const std::string& level, double limit) {
+  RideResult r;
+  r.level = level;
+  auto* course = w.engine.FindObjectOfType<RideCourse>();
+  if (!w.bike || !w.display || !course || course->points.size() < 2) return r;
+  Autopilot pilot(w, *w.display, *w.bike, *course);
+  int frames = 0, afterEnd = 0;
+  const int maxFrames = int(limit * 60);
+  while (frames < maxFrames && w.bike->oyunaktif && afterEnd < 180) {
+    pilot.Step();
+    w.Frame();
+    ++frames;
+    if (pilot.AtEnd()) ++afterEnd;
+  }
+  pilot.Release();
+  r.lineRanOut = afterEnd > 0;
+  r.ended = !w.bike->oyunaktif;
+  r.won = r.ended && w.bike->isOver;
+  r.passed = w.bike->gecilenpointSayisi;
+  r.needed = w.bike->pointSayisi;
+  r.seconds = frames / 60.0;
+  return r;
+}
+
+}  // namespace km::game::testing

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scenario.h"
+#include "game/ui/msg_panel.h"
+#include "game/ui/tips_panel.h"
+#include "tests/game/ui/panel_fixture.h"
+
+namespace km::game {
+namespace {
+
+using TipsAndMessages = test::PanelTest;
+
+TEST_F(TipsAndMessages, TipPicturesByType) {
+  TipsPanel* tip = UIManager::Instance().ShowPanel<TipsPanel>();
+  ASSERT_NE(tip, nullptr);
+  struct Case {
+    int type;
+    const char* picture;
+  } cases[] = {{1, "Pictures/coin"}, {2, "Pictures/energy"}, {3, "Pictures/coin"},
+               {0, "Pictures/coin"}, {-1, "Pictures/coin"}};
+  for (const auto& c : cases) {
+    tip->GetImg(c.type);
+    EXPECT_EQ(tip->image->sprite.path, c.picture) << c.type;
+    EXPECT_EQ(tip->image->rect()->Size(), (Vec2{128, 128})) << "native size";
+  }
+}
+
+TEST_F(TipsAndMessages, TakingATipRunsItsCallbackOnceAndCloses) {
+  auto& ui = UIManager::Instance();
+  TipsPanel* tip = ui.ShowPanel<TipsPanel>();
+  int taken = 0;
+  tip->UpdateContext(2, 5, [&] { ++taken; });
+  EXPECT_EQ(tip->countText->text, "5");
+  EXPECT_EQ(tip->image->sprite.path, "Pictures/energy");
+  Run(1.5);  // opened, buttons popped in
+  Tap(&tip->getBtn->entity());
+  EXPECT_EQ(taken, 1);
+  EXPECT_FALSE(tip->GetAction);
+  Run(0.6);
+  EXPECT_FALSE(ui.IsRegistered("TipsPanel")) << "hidden through the manager";
+
+  TipsPanel* again = ui.ShowPanel<TipsPanel>();
+  again->UpdateContext("Gold bike", AssetPath{"Pictures/lock"});
+  EXPECT_EQ(again->countText->text, "Gold bike");
+  EXPECT_EQ(again->image->sprite.path, "Pictures/lock");
+  Run(1.5);
+  Tap(&again->getBtn->entity());  // no callback: closes all the same
+  Run(0.6);
+  EXPECT_FALSE(ui.IsRegistered("TipsPanel"));
+}
+
+TEST_F(TipsAndMessages, MessageShowsAndOkCloses) {
+  auto& ui = UIManager::Instance();
+  MsgPanel* msg = ui.ShowPanel<MsgPanel>();
+  ASSERT_NE(msg, nullptr);
+  msg->SetMessage("视频播放失败");
+  Run(0.5);
+  EXPECT_EQ(msg->message->text, "视频播放失败");
+  Tap(&msg->okBtm->entity());
+  Run(0.6);
+  EXPECT_FALSE(ui.IsRegistered("MsgPanel"));
+}
+
+TEST_F(TipsAndMessages, ATipLayoutMissingAChildNamesIt) {
+  WriteLayout("TipsPanel", R"({"name": "TipsPanel", "components": [
+      {"type": "UiRect"},
+      {"type": "TipsPanel", "fields": {"formTransForm": "TipsPanel/Form", "sprites": ["Pictures/coin"]}}],
+    "children": [{"name": "Form", "components": [{"type": "UiRect"}]}]})");
+  EXPECT_EQ(UIManager::Instance().ShowPanel<TipsPanel>(), nullptr);
+  for (const char* child : {"'image'", "'countText'", "'getBtn'", "'sprites"})
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("UI/TipsPanel: missing child ") + child))
+        << child;
+}
+
+}  // namespace
+}  // namespace km::game
+
+namespace km::game {
+namespace {
+
+TEST_F(TipsAndMessages, ScriptTapsTheRealMessageLayout) {
+  MsgPanel* msg = UIManager::Instance().ShowPanel<MsgPanel>();
+  ASSERT_NE(msg, nullptr);
+  msg->SetMessage("金币不足");
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "UI/Canvas")) << "the canvas layout loads";
+  auto result = RunScenario(
+      "seconds 0.5\n"
+      "expect-text Canvas/MsgPanel/Form/Message \"金币不足\"\n"
+      "expect-active Canvas/MsgPanel true\n"
+      "tap Canvas/MsgPanel/Form/OkButton\n"
+      "seconds 0.6\n"
+      "expect-active Canvas/MsgPanel false\n",
+      "msg.txt", engine, [this] { engine.Frame(1.0 / 60); });
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_FALSE(UIManager::Instance().IsRegistered("MsgPanel"));
+}
+
+}  // namespace
+}  // namespace km::game

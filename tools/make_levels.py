@@ -1,0 +1,546 @@
+#!/usr/bin/env python3
+"""Writes the ride scenes: assets/Scenes/Level1.json ... Level10.json, GameScene.json, and
+the templates assets/Templates/adamragdoll.json, bike1Die.json (the crash) and WheelDust.json
+(the wheel-slip effect).
+
+A level is a course: a list of pieces (straights, bends, ramps, gaps, bridges, obstacles,
+checkpoints) walked by a cursor. The ground under the course is one triangle strip per
+unbroken stretch (a mesh collider and a mesh), with the road drawn on it; everything off
+the strip is a drop into the kill volume. The racing line with its target speeds is stored
+on the course (RideCourse) for the test autopilot and the map.
+
+Run from the repository root: python3 tools/make_levels.py"""
+import json
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from make_levels_parts import (MAP_LAYER, cameras, comp, ent, fence, lamp, mesh, motorcycle,  # noqa: E402
+                               pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape,
+                               solid, sun, tree, victory_effect, wreck_template)
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+GRASS = [rgb(0.32, 0.6, 0.25), rgb(0.55, 0.5, 0.3), rgb(0.75, 0.7, 0.55)]  # meadow, dirt, sand
+ROAD = rgb(0.23, 0.23, 0.25)
+WOOD = rgb(0.55, 0.38, 0.2)
+KILL_TOP = -3.0
+
+
+class Course:
+    """Walks the course pieces and collects strips, props, gates and the racing line."""
+
+    def __init__(self, road_w, ground_w, theme=0, seed=1):
+        self.x = self.y = self.z = 0.0
+        self.h = 0.0  # heading in degrees, 0 along +z, positive turns right (toward +x)
+        self.road_w, self.ground_w = road_w, ground_w
+        self.theme = theme
+        self.rng = random.Random(seed)
+        self.strips = []     # lists of sections (x, y, z, h, ground_w, road_w, kind)
+        self.current = None
+        self.entities = []
+        self.gates = 0
+        self.line = []       # (x, y, z, speed)
+        self.line_offset = 0.0
+        self.speed = 70.0
+        self.length = 0.0
+        self.prop_count = 0
+
+    # ---- cursor helpers
+    def fwd(self):
+        a = math.radians(self.h)
+        return math.sin(a), math.cos(a)
+
+    def side(self):
+        a = math.radians(self.h)
+        return math.cos(a), -math.sin(a)
+
+    def at(self, along=0.0, lateral=0.0, up=0.0):
+        fx, fz = self.fwd()
+        sx, sz = self.side()
+        return (self.x + fx * along + sx * lateral, self.y + up, self.z + fz * along + sz * lateral)
+
+    def section(self, kind="road", ground_w=None, road_w=None):
+        if self.current is None:
+            self.current = []
+            self.strips.append(self.current)
+        if self.current and abs(self.current[-1][0] - self.x) < 1e-6 and \
+                abs(self.current[-1][2] - self.z) < 1e-6 and abs(self.current[-1][1] - self.y) < 1e-6:
+            return
+        self.current.append((self.x, self.y, self.z, self.h, ground_w or self.ground_w,
+                             road_w if road_w is not None else self.road_w, kind))
+
+    def mark(self, speed=None):
+        if speed is not None:
+            self.speed = speed
+        self.line.append(self.at(0, self.line_offset) + (self.speed,))
+
+    def advance(self, d):
+        fx, fz = self.fwd()
+        self.x += fx * d
+        self.z += fz * d
+        self.length += abs(d)
+
+    # ---- pieces
+    def straight(self, length, speed=None, props=True, kind="road", ground_w=None, road_w=None):
+        n = max(1, int(length / 4))
+        step = length / n
+        if speed is not None:
+            self.speed = speed
+        self.section(kind, ground_w, road_w)
+        for i in range(n):
+            if props and i % 3 == 1:
+                self.roadside(step)
+            self.mark()
+            self.advance(step)
+            self.section(kind, ground_w, road_w)
+        self.mark()
+
+    def turn(self, angle, radius, speed=None):
+        if speed is not None:
+            self.speed = speed
+        steps = max(2, int(abs(angle) / 4))
+        da = angle / steps
+        arc = math.radians(abs(da)) * radius
+        self.section()
+        for _ in range(steps):
+            self.h += da / 2
+            self.mark()
+            self.advance(arc)
+            self.h += da / 2
+            self.section()
+        self.mark()
+
+    def ramp(self, length, rise, speed=None, kind="road"):
+        n = max(2, int(length / 2))
+        if speed is not None:
+            self.speed = speed
+        self.section(kind)
+        for _ in range(n):
+            self.mark()
+            self.advance(length / n)
+            self.y += rise / n
+            self.section(kind)
+        self.mark()
+
+    def gap(self, length, drop=0.0):
+        """A jump: the strip ends, the next one starts `length` further on, `drop` lower."""
+        self.current = None
+        self.advance(length)
+        self.y -= drop
+        self.mark()
+
+    def bridge(self, length, width, speed=None):
+        self.current = None
+        self.straight(length, speed, props=False, kind="bridge", ground_w=width, road_w=0)
+        self.entities.append(self.bridge_rails(length, width))
+        self.current = None
+
+    def bridge_rails(self, length, width):
+        start = self.at(-length, 0)
+        posts = []
+        n = max(2, int(length / 3))
+        for i in range(n + 1):
+            for s in (-1, 1):
+                a = -length + length * i / n
+                p = self.at(a, s * (width / 2 + 0.15), 0.55)
+                posts.append(shape(f"Post{i}{'L' if s < 0 else 'R'}", "cube", p, (0.12, 1.1, 0.12),
+                                   WOOD, rot=(0, self.h, 0)))
+        for s in (-1, 1):
+            p = self.at(-length / 2, s * (width / 2 + 0.15), 1.0)
+            posts.append(shape(f"Rope{'L' if s < 0 else 'R'}", "cube", p, (0.05, 0.05, length),
+                               rgb(0.8, 0.7, 0.45), rot=(0, self.h, 0)))
+        del start
+        return ent(f"BridgeRails{len(self.entities)}", children=posts)
+
+    def obstacles(self, length, spots, speed=None):
+        """A straight with "Engel" crates at (along, lateral) and the line weaving past."""
+        if speed is not None:
+            self.speed = speed
+        n = max(1, int(length / 3))
+        step = length / n
+        self.section()
+        base = (self.x, self.z, self.h)
+        for i, (along, lateral) in enumerate(spots):
+            p = self.at(along, lateral, 0.6)
+            kind = self.rng.random()
+            if kind < 0.5:
+                self.entities.append(solid(f"Crate{len(self.entities)}", p, (1.3, 1.2, 1.3),
+                                           rgb(0.7, 0.5, 0.25), rot=(0, self.h + 15 * i, 0),
+                                           tag="Engel"))
+            else:
+                self.entities.append(ent(f"Barrel{len(self.entities)}", p, (0, self.h, 0),
+                                         (1.0, 1.2, 1.0), [mesh("cylinder", rgb(0.85, 0.25, 0.1),
+                                                                smoothness=0.6),
+                                                           comp("BoxCollider", size=[0.9, 2, 0.9])],
+                                         [shape("Band", "cylinder", (0, 0.3, 0), (1.02, 0.08, 1.02),
+                                                rgb(0.95, 0.95, 0.95))], tag="Engel"))
+        del base
+        for i in range(n + 1):
+            a = i * step
+            off = 0.0
+            for along, lateral in spots:
+                # Pass on the far side of each obstacle, blended in and out over 18 m.
+                d = abs(a - along)
+                if d < 18:
+                    w = 0.5 * (1 + math.cos(math.pi * d / 18))
+                    target = lateral - math.copysign(3.2, lateral) if lateral else 3.0
+                    off += target * w
+            self.line.append(self.at(0, off) + (self.speed,))
+            if i < n:
+                self.advance(step)
+                self.section()
+
+    def gate(self, final=False):
+        self.gates += 1
+        name = "Finish" if final else f"Checkpoint{self.gates}"
+        w = self.ground_w + 2
+        colour = rgb(1, 1, 1) if final else rgb(1, 0.75, 0.1)
+        posts = [shape("PostL", "cube", self.at(0, -w / 2, 2.5), (0.4, 5, 0.4), colour, rot=(0, self.h, 0)),
+                 shape("PostR", "cube", self.at(0, w / 2, 2.5), (0.4, 5, 0.4), colour, rot=(0, self.h, 0)),
+                 shape("Banner", "cube", self.at(0, 0, 5.2), (w + 0.4, 0.8, 0.2),
+                       rgb(0.1, 0.1, 0.1) if final else rgb(0.1, 0.4, 0.9), rot=(0, self.h, 0),
+                       emission=rgb(0.05, 0.1, 0.2))]
+        if final:
+            for i in range(8):
+                posts.append(shape(f"Check{i}", "cube", self.at(0, -w / 2 + w * (i + 0.5) / 8, 5.2 + 0.01),
+                                   (w / 16, 0.4, 0.22), rgb(1, 1, 1), rot=(0, self.h, 0)))
+        trigger = solid("Gate", self.at(0, 0, 3), (w, 6, 1.5), None, rot=(0, self.h, 0),
+                        tag="Finish", trigger=True, visible=False)
+        self.entities.append(ent(name, comps=[comp("MinimapMarker", color=colour, size=16, height=60)],
+                                 children=[trigger] + posts))
+
+    # ---- scenery beside the road
+    def roadside(self, step):
+        self.prop_count += 1
+        k = self.prop_count
+        margin = self.ground_w / 2
+        if margin - self.road_w / 2 < 2.5:
+            return
+        s = 1 if k % 2 else -1
+        lat = s * (self.road_w / 2 + 1.6)
+        if k % 4 in (1, 2):
+            p = self.at(step / 2, lat)
+            self.entities.append(lamp(f"Lamp{k}", *p, self.h + (90 if s < 0 else -90),
+                                      light=(k % 8 == 1)))
+        else:
+            p = self.at(step / 2, s * (margin - 1.2))
+            size = 0.8 + 0.4 * self.rng.random()
+            if self.theme == 2:
+                self.entities.append(pine(f"Tree{k}", *p, size))
+            else:
+                self.entities.append(tree(f"Tree{k}", *p, size, self.rng.random()))
+        if k % 3 == 0:
+            p = self.at(step / 2, -s * (margin - 0.4))
+            self.entities.append(fence(f"Fence{k}", *p, self.h, step * 0.95,
+                                       rgb(0.85, 0.1, 0.1)))
+
+    # ---- output
+    def strip_mesh(self, sections, width_of, top, depth, map_layer=False):
+        verts, idx = [], []
+        for (x, y, z, h, gw, rw, kind) in sections:
+            w = width_of(gw, rw) / 2
+            a = math.radians(h)
+            sx, sz = math.cos(a), -math.sin(a)
+            for lat, dy in ((-w, top), (w, top), (-w, top - depth), (w, top - depth)):
+                verts.append([r4(x + sx * lat), r4(y + dy), r4(z + sz * lat)])
+        for i in range(len(sections) - 1):
+            a, b = 4 * i, 4 * (i + 1)
+            # top (facing up), then the two sides, then the bottom
+            idx += [a, b, a + 1, a + 1, b, b + 1]
+            if depth > 0:
+                idx += [a + 2, b + 2, a, a, b + 2, b]
+                idx += [a + 1, b + 1, a + 3, a + 3, b + 1, b + 3]
+        if depth > 0 and sections:
+            last = 4 * (len(sections) - 1)
+            idx += [0, 1, 2, 2, 1, 3, last, last + 2, last + 1, last + 1, last + 2, last + 3]
+        return verts, idx
+
+    def build(self):
+        out = []
+        for n, sections in enumerate(self.strips):
+            if len(sections) < 2:
+                continue
+            kind = sections[0][6]
+            colour = WOOD if kind == "bridge" else GRASS[self.theme]
+            gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3)
+            cv, ci = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 0.0)
+            pieces = [ent("Ground", comps=[comp("MeshRenderer", primitive="mesh", vertices=gv,
+                                                indices=gi, color=colour, smoothness=0.05)]),
+                      ent("Collider", comps=[comp("MeshCollider", vertices=cv, indices=ci)])]
+            if kind != "bridge":
+                rv, ri = self.strip_mesh(sections, lambda gw, rw: rw, 0.012, 0.0)
+                pieces.append(ent("Road", comps=[comp("MeshRenderer", primitive="mesh", vertices=rv,
+                                                      indices=ri, color=ROAD, smoothness=0.25,
+                                                      castShadows=False)]))
+                lv, li = self.strip_mesh(sections, lambda gw, rw: 0.15, 0.02, 0.0)
+                pieces.append(ent("CentreLine", comps=[comp("MeshRenderer", primitive="mesh",
+                                                            vertices=lv, indices=li,
+                                                            color=rgb(0.95, 0.9, 0.6),
+                                                            castShadows=False)]))
+            mv, mi = self.strip_mesh(sections, lambda gw, rw: gw, 50.0, 0.0)
+            pieces.append(ent("MapStrip", layer=MAP_LAYER, comps=[comp(
+                "MeshRenderer", primitive="mesh", vertices=mv, indices=mi,
+                color=rgb(0.7, 0.7, 0.72), unlit=True, castShadows=False)]))
+            out.append(ent(f"Strip{n}", children=pieces))
+        return out
+
+    def bounds(self):
+        xs = [p[0] for p in self.line] + [0]
+        zs = [p[2] for p in self.line] + [0]
+        return min(xs), max(xs), min(zs), max(zs)
+
+
+def scene(name, course, start_speed_note=""):
+    x0, x1, z0, z1 = course.bounds()
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    size = max(x1 - x0, z1 - z0) + 60
+    line = course.line
+    roots = [
+        ent("Scene", comps=[comp("GameScene"), render_settings()]),
+        sun(),
+        ent("Course", comps=[comp("RideCourse", points=[[r4(p[0]), r4(p[1]), r4(p[2])] for p in line],
+                                  speeds=[r4(p[3]) for p in line], length=r4(course.length))],
+            children=course.build()),
+        ent("Props", children=course.entities),
+        solid("KillVolume", (cx, KILL_TOP - 2, cz), (size + 400, 4, size + 400), None, tag="Engel2",
+              trigger=True, visible=False),
+        shape("Valley", "plane", (cx, -14, cz), ((size + 800) / 10, 1, (size + 800) / 10),
+              rgb(0.25, 0.45, 0.3) if course.theme != 2 else rgb(0.3, 0.5, 0.6), smoothness=0.0,
+              castShadows=False),
+        motorcycle(name, (0, 0, 8), 0, course.gates),
+        victory_effect(),
+        ride_hud(),
+    ] + cameras("Motorcycle", (cx, cz), size)
+    return roots
+
+
+# ---------------------------------------------------------------- the ten levels
+
+def level(n):
+    # road width, ground width, theme per level: wide meadows first, narrow sand and hills later
+    widths = {1: (10, 26), 2: (10, 24), 3: (9, 22), 4: (8, 20), 5: (8, 18), 6: (7, 16), 7: (7, 15),
+              8: (6, 14), 9: (6, 12), 10: (6, 11)}
+    rw, gw = widths[n]
+    c = Course(rw, gw, theme=[0, 0, 0, 1, 1, 2, 2, 1, 2, 1][n - 1], seed=100 + n)
+    c.straight(20, speed=60, props=True)
+    if n == 1:
+        c.straight(50, speed=70)
+        c.obstacles(40, [(20, 0)], speed=60)
+        c.straight(40, speed=80)
+        c.gate()
+        c.turn(60, 70, speed=70)
+        c.straight(80, speed=90)
+        c.turn(-60, 70, speed=70)
+        c.straight(60, speed=80)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 2:
+        c.straight(60, speed=80)
+        c.ramp(30, 3, speed=70)
+        c.straight(20)
+        c.ramp(30, -3)
+        c.gate()
+        c.turn(45, 60, speed=65)
+        c.turn(-45, 60)
+        c.straight(50, speed=80)
+        c.gate()
+        c.obstacles(45, [(15, -2), (32, 2)], speed=55)
+        c.turn(70, 50, speed=60)
+        c.straight(50, speed=80)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 3:
+        c.straight(60, speed=85)
+        c.ramp(12, 1.4, speed=75)
+        c.gap(7, drop=0.4)
+        c.straight(25, speed=70, props=False)
+        c.gate()
+        c.turn(80, 45, speed=55)
+        c.straight(40, speed=75)
+        c.turn(-80, 45, speed=55)
+        c.gate()
+        c.straight(60, speed=85)
+        c.ramp(12, 1.4, speed=75)
+        c.gap(7, drop=0.4)
+        c.straight(30, speed=70)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 4:
+        c.straight(50, speed=75)
+        c.obstacles(70, [(15, -2), (35, 2), (55, -2)], speed=50)
+        c.gate()
+        c.turn(90, 40, speed=50)
+        c.straight(40, speed=75)
+        c.ramp(25, 3, speed=65)
+        c.turn(-60, 45, speed=55)
+        c.ramp(25, -3)
+        c.gate()
+        c.obstacles(60, [(15, 2), (40, -2)], speed=50)
+        c.turn(60, 45, speed=55)
+        c.straight(40, speed=75)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 5:
+        c.straight(50, speed=75)
+        c.bridge(40, 5, speed=55)
+        c.straight(30, speed=70)
+        c.gate()
+        c.turn(-90, 40, speed=50)
+        c.straight(50, speed=85)
+        c.ramp(12, 1.5, speed=75)
+        c.gap(8, drop=0.5)
+        c.straight(30, speed=70, props=False)
+        c.gate()
+        c.turn(70, 45, speed=55)
+        c.obstacles(50, [(20, 0)], speed=50)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 6:
+        c.straight(40, speed=70)
+        c.turn(120, 30, speed=42)
+        c.straight(40, speed=70)
+        c.bridge(45, 4.5, speed=50)
+        c.straight(25, speed=65)
+        c.gate()
+        c.turn(-120, 30, speed=42)
+        c.straight(40, speed=70)
+        c.obstacles(60, [(15, 0), (38, 2)], speed=48)
+        c.gate()
+        c.ramp(30, 4, speed=60)
+        c.turn(60, 40, speed=50)
+        c.ramp(30, -4)
+        c.gate()
+        c.straight(40, speed=70)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 7:
+        c.straight(50, speed=85)
+        c.ramp(12, 1.5, speed=78)
+        c.gap(8, drop=0.3)
+        c.straight(30, speed=70, props=False)
+        c.gate()
+        c.obstacles(70, [(12, -2), (30, 2), (48, -2), (62, 2)], speed=45)
+        c.turn(90, 35, speed=48)
+        c.bridge(50, 4, speed=48)
+        c.straight(20, speed=65)
+        c.gate()
+        c.turn(-90, 35, speed=48)
+        c.straight(50, speed=85)
+        c.ramp(12, 1.6, speed=78)
+        c.gap(8, drop=0.3)
+        c.straight(30, speed=70, props=False)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 8:
+        c.straight(40, speed=70)
+        c.ramp(30, 5, speed=60)
+        c.turn(100, 28, speed=40)
+        c.ramp(30, 5, speed=55)
+        c.turn(-100, 28, speed=40)
+        c.gate()
+        c.straight(30, speed=60)
+        c.obstacles(60, [(12, 1.5), (30, -1.5), (48, 1.5)], speed=42)
+        c.gate()
+        c.bridge(40, 4, speed=48)
+        c.ramp(30, -5, speed=55)
+        c.turn(90, 32, speed=44)
+        c.straight(40, speed=75)
+        c.ramp(30, -5, speed=60)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    elif n == 9:
+        c.straight(60, speed=90)
+        c.ramp(14, 1.8, speed=85)
+        c.gap(10, drop=0.4)
+        c.straight(30, speed=70, props=False)
+        c.gate()
+        c.turn(-90, 32, speed=45)
+        c.bridge(55, 3.5, speed=45)
+        c.straight(20, speed=60)
+        c.gate()
+        c.obstacles(70, [(12, 1.5), (28, -1.5), (44, 1.5), (60, -1.5)], speed=40)
+        c.turn(110, 30, speed=42)
+        c.straight(50, speed=80)
+        c.gate()
+        c.bridge(40, 3.5, speed=45)
+        c.straight(30, speed=65)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    else:
+        c.straight(60, speed=90)
+        c.ramp(14, 1.8, speed=85)
+        c.gap(10, drop=0.4)
+        c.straight(30, speed=70, props=False)
+        c.gate()
+        c.turn(120, 28, speed=40)
+        c.bridge(50, 3.2, speed=42)
+        c.straight(20, speed=60)
+        c.turn(-120, 28, speed=40)
+        c.gate()
+        c.obstacles(70, [(12, -1.5), (28, 1.5), (44, -1.5), (60, 1.5)], speed=40)
+        c.ramp(30, 4, speed=60)
+        c.turn(90, 30, speed=44)
+        c.ramp(30, -4, speed=60)
+        c.gate()
+        c.straight(60, speed=90)
+        c.ramp(14, 1.8, speed=85)
+        c.gap(10, drop=0.4)
+        c.straight(25, speed=65, props=False)
+        c.bridge(40, 3.2, speed=42)
+        c.straight(25, speed=60)
+        c.gate(final=True)
+        c.straight(40, speed=40)
+    return scene(f"Level{n}", c)
+
+
+def free_ride():
+    """An open world: a wide loop of road round a meadow with ramps, trees and lamps."""
+    c = Course(12, 60, theme=0, seed=7)
+    c.straight(20, speed=80)
+    for i in range(4):
+        c.straight(120, speed=100)
+        c.ramp(15, 1.5 if i % 2 else 0.0, speed=80)
+        if i % 2:
+            c.ramp(15, -1.5)
+        c.gate(final=(i == 3))
+        c.turn(90, 60, speed=70)
+    roots = scene("GameScene", c)
+    # The middle of the loop: one big meadow with jumps to play on.
+    x0, x1, z0, z1 = c.bounds()
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    meadow = solid("Meadow", (cx, -0.5, cz), (x1 - x0 - 40, 1.0, z1 - z0 - 40), GRASS[0],
+                   smoothness=0.05)
+    extras = [meadow]
+    rng = random.Random(11)
+    for i in range(5):
+        px, pz = cx + rng.uniform(-50, 50), cz + rng.uniform(-50, 50)
+        extras.append(solid(f"Kicker{i}", (px, 0.4, pz), (5, 0.6, 8), rgb(0.8, 0.55, 0.25),
+                            rot=(-12, rng.uniform(0, 360), 0)))
+    for i in range(24):
+        px, pz = cx + rng.uniform(-80, 80), cz + rng.uniform(-80, 80)
+        extras.append(tree(f"MeadowTree{i}", px, 0, pz, 0.8 + 0.5 * rng.random(), rng.random()))
+    roots.insert(4, ent("Meadow", children=extras))
+    return roots
+
+
+def write(path, data):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(data, f, separators=(",", ":"))
+        f.write("\n")
+
+
+def main():
+    for n in range(1, 11):
+        write(f"assets/Scenes/Level{n}.json", {"entities": level(n)})
+    write("assets/Scenes/GameScene.json", {"entities": free_ride()})
+    write("assets/Templates/adamragdoll.json", ragdoll_template())
+    write("assets/Templates/bike1Die.json", wreck_template())
+    write("assets/Templates/WheelDust.json", wheel_dust_template())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,415 @@
+"""Building blocks of the ride scenes: entity helpers, the motorcycle with its four models
+and rider, the cameras, scenery props and the crash and victory templates."""
+import math
+
+BIKE_LAYER = 8
+MAP_LAYER = 30
+ALL_BUT_MAP = -1 & ~(1 << MAP_LAYER)
+
+
+def ent(name, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), comps=(), children=(), tag=None,
+        layer=None, active=True):
+    e = {"name": name}
+    if tag:
+        e["tag"] = tag
+    if layer is not None:
+        e["layer"] = layer
+    if not active:
+        e["active"] = False
+    t = {}
+    if tuple(pos) != (0, 0, 0):
+        t["position"] = [r4(v) for v in pos]
+    if tuple(rot) != (0, 0, 0):
+        t["rotation"] = [r4(v) for v in rot]
+    if tuple(scale) != (1, 1, 1):
+        t["scale"] = [r4(v) for v in scale]
+    if t:
+        e["transform"] = t
+    if comps:
+        e["components"] = list(comps)
+    if children:
+        e["children"] = list(children)
+    return e
+
+
+def r4(v):
+    return round(float(v), 4)
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def rgb(r, g, b, a=1.0):
+    return [r4(r), r4(g), r4(b), r4(a)]
+
+
+def mesh(primitive, color, **extra):
+    return comp("MeshRenderer", primitive=primitive, color=color, **extra)
+
+
+def shape(name, primitive, pos, scale, color, rot=(0, 0, 0), **extra):
+    """A visual-only piece."""
+    return ent(name, pos, rot, scale, [mesh(primitive, color, **extra)])
+
+
+def solid(name, pos, scale, color, rot=(0, 0, 0), tag=None, trigger=False, visible=True, **extra):
+    """A box with a collider of the same size (the entity's scale sizes both)."""
+    comps = []
+    if visible:
+        comps.append(mesh("cube", color, **extra))
+    box = comp("BoxCollider")
+    if trigger:
+        box["fields"] = {"isTrigger": True}
+    comps.append(box)
+    return ent(name, pos, rot, scale, comps, tag=tag)
+
+
+# ---------------------------------------------------------------- the motorcycle
+
+WHEEL_RADIUS = 0.33
+WHEELBASE = 1.44
+WHEEL_Y = 0.43          # wheel collider height in the bike's frame (top of the travel)
+SUSPENSION = 0.25
+TOTAL_GEARS = 6
+MAX_SPEED = 180.0
+
+
+def gear_tables():
+    """Torque factor curves per gear and the downshift table, from the wheel size.
+
+    Engine rpm = (1000 + 10 x |front + rear rpm|) / (gear + 1); rolling at v m/s one wheel
+    turns at v / (2 pi r) x 60 rpm. A gear shifts up above 5500 rpm and down below 1500.
+    The factors keep the rear tyre just under its grip at low speed (0-100 km/h in about
+    4 s) and leave enough pull in top gear to reach the speed cap."""
+    per_ms = 2 * 60 / (2 * math.pi * WHEEL_RADIUS) * 10  # engine rpm per m/s, both wheels
+    up = [(5500 * (g + 1) - 1000) / per_ms * 3.6 for g in range(TOTAL_GEARS)]
+    down = [(1500 * (g + 1) - 1000) / per_ms * 3.6 for g in range(TOTAL_GEARS)]
+    factors = [0.33, 0.32, 0.3, 0.27, 0.24, 0.22]
+    curves = []
+    for g in range(TOTAL_GEARS):
+        lo = 0 if g == 0 else up[g - 1] * 0.8
+        hi = MAX_SPEED + 20
+        f = factors[g]
+        # A broad plateau with a gentle fall-off at both ends: no step at a shift.
+        curves.append([[0, f * (1.0 if g == 0 else 0.85)], [lo + 5, f], [hi, f * 0.9],
+                       [hi + 40, 0]])
+    speeds = [-1.0]
+    for g in range(1, TOTAL_GEARS):
+        # Between the speed where gear g runs out of revs downwards and the one of g + 1,
+        # so a downshift from g + 1 lands in g.
+        nxt = down[g + 1] if g + 1 < TOTAL_GEARS else down[g] + 12
+        speeds.append(r4((down[g] + nxt) / 2))
+    return curves, speeds
+
+
+def wheel_collider(name, z):
+    return ent(name, (0, WHEEL_Y, z), comps=[comp(
+        "WheelCollider", radius=WHEEL_RADIUS, suspensionDistance=SUSPENSION, spring=32000,
+        damper=3600, targetPosition=0.5, mass=18, rollingResistance=0.012,
+        # Sport tyres: grip peaks early and stays high when sliding.
+        forwardExtremumSlip=0.2, forwardExtremumValue=1.8, forwardAsymptoteSlip=0.6,
+        forwardAsymptoteValue=1.4, sidewaysExtremumSlip=0.2, sidewaysExtremumValue=1.4,
+        sidewaysAsymptoteSlip=0.5, sidewaysAsymptoteValue=1.1)], layer=BIKE_LAYER)
+
+
+def visible_wheel(name, tyre, rim):
+    # The controller sets this object's rotation; the tyre inside turns the cylinder's
+    # axis onto the axle (x).
+    return ent(name, (0, WHEEL_Y - 0.1, 0), children=[
+        shape("Tyre", "cylinder", (0, 0, 0), (WHEEL_RADIUS * 2, 0.14, WHEEL_RADIUS * 2), tyre,
+              rot=(0, 0, 90), smoothness=0.1),
+        shape("Rim", "cylinder", (0, 0, 0), (WHEEL_RADIUS * 1.3, 0.16, WHEEL_RADIUS * 1.3), rim,
+              rot=(0, 0, 90), smoothness=0.8),
+        shape("Spoke", "cube", (0, 0, 0), (0.05, 0.5, 0.06), rgb(0.85, 0.85, 0.9)),
+        shape("Spoke2", "cube", (0, 0, 0), (0.05, 0.06, 0.5), rgb(0.85, 0.85, 0.9)),
+    ])
+
+
+BIKE_LOOKS = [
+    # name, body colour, accent, style
+    ("bike1", rgb(0.85, 0.1, 0.1), rgb(0.95, 0.95, 0.95), "sport"),
+    ("bike2", rgb(0.1, 0.35, 0.9), rgb(1.0, 0.8, 0.1), "naked"),
+    ("bike3", rgb(0.15, 0.7, 0.2), rgb(0.1, 0.1, 0.1), "cross"),
+    ("bike4", rgb(0.1, 0.1, 0.12), rgb(1.0, 0.45, 0.0), "chopper"),
+]
+
+
+def bike_model(name, body, accent, style, active):
+    dark = rgb(0.12, 0.12, 0.14)
+    metal = rgb(0.7, 0.72, 0.75)
+    parts = [shape("Engine", "cube", (0, 0.5, 0.0), (0.3, 0.32, 0.45), metal, smoothness=0.7),
+             shape("Exhaust", "cylinder", (0.2, 0.42, -0.45), (0.1, 0.35, 0.1), metal,
+                   rot=(80, 0, 0), smoothness=0.9),
+             shape("Seat", "cube", (0, 0.86, -0.3), (0.3, 0.08, 0.55), dark)]
+    if style == "sport":
+        parts += [shape("Fairing", "cube", (0, 0.82, 0.42), (0.38, 0.38, 0.55), body,
+                        rot=(-20, 0, 0), smoothness=0.8),
+                  shape("Tank", "cube", (0, 0.86, 0.08), (0.34, 0.22, 0.45), body, smoothness=0.8),
+                  shape("Screen", "cube", (0, 1.05, 0.58), (0.3, 0.14, 0.03), rgb(0.6, 0.8, 1, 0.8),
+                        rot=(-35, 0, 0)),
+                  shape("Tail", "cube", (0, 0.92, -0.62), (0.26, 0.14, 0.32), body, rot=(15, 0, 0)),
+                  shape("Stripe", "cube", (0, 0.98, 0.08), (0.08, 0.02, 0.46), accent)]
+    elif style == "naked":
+        parts += [shape("Tank", "sphere", (0, 0.88, 0.1), (0.36, 0.28, 0.55), body, smoothness=0.8),
+                  shape("Headlight", "sphere", (0, 0.95, 0.68), (0.2, 0.2, 0.14), accent,
+                        emission=rgb(0.6, 0.5, 0.2)),
+                  shape("Frame", "cube", (0, 0.68, 0.05), (0.08, 0.08, 1.0), accent, rot=(-12, 0, 0)),
+                  shape("Tail", "cube", (0, 0.9, -0.6), (0.22, 0.1, 0.3), body, rot=(10, 0, 0))]
+    elif style == "cross":
+        parts += [shape("Tank", "cube", (0, 0.9, 0.12), (0.3, 0.2, 0.4), body),
+                  shape("FrontPlate", "cube", (0, 1.0, 0.62), (0.3, 0.28, 0.04), body,
+                        rot=(-20, 0, 0)),
+                  shape("Number", "cube", (0, 1.0, 0.645), (0.16, 0.16, 0.01), accent,
+                        rot=(-20, 0, 0)),
+                  shape("HighFender", "cube", (0, 0.98, -0.6), (0.22, 0.04, 0.6), body,
+                        rot=(-15, 0, 0)),
+                  shape("SideNumber", "cube", (0.16, 0.78, -0.35), (0.02, 0.18, 0.25), accent)]
+    else:  # chopper
+        parts += [shape("Tank", "sphere", (0, 0.82, 0.2), (0.34, 0.26, 0.6), body, smoothness=0.9),
+                  shape("Forks", "cube", (0, 0.8, 0.72), (0.06, 0.06, 0.8), metal, rot=(55, 0, 0),
+                        smoothness=0.9),
+                  shape("Sissy", "cube", (0, 1.05, -0.6), (0.26, 0.45, 0.04), metal, rot=(-15, 0, 0)),
+                  shape("Flame", "cube", (0.17, 0.82, 0.2), (0.01, 0.1, 0.4), accent),
+                  shape("Flame2", "cube", (-0.17, 0.82, 0.2), (0.01, 0.1, 0.4), accent)]
+    return ent(name, children=parts, active=active)
+
+
+def rider(suit, helmet):
+    skin = rgb(0.9, 0.7, 0.55)
+    dark = rgb(0.1, 0.1, 0.12)
+    return ent("Rider", (0, 0.05, -0.15), children=[
+        shape("Torso", "capsule", (0, 1.22, 0.05), (0.34, 0.3, 0.26), suit, rot=(35, 0, 0)),
+        shape("Head", "sphere", (0, 1.62, 0.3), (0.28, 0.3, 0.3), helmet, smoothness=0.9),
+        shape("Visor", "cube", (0, 1.62, 0.44), (0.2, 0.09, 0.03), dark, smoothness=1.0),
+        shape("ArmL", "capsule", (-0.22, 1.25, 0.35), (0.1, 0.26, 0.1), suit, rot=(70, 0, 0)),
+        shape("ArmR", "capsule", (0.22, 1.25, 0.35), (0.1, 0.26, 0.1), suit, rot=(70, 0, 0)),
+        shape("LegL", "capsule", (-0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
+        shape("LegR", "capsule", (0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
+        shape("Neck", "sphere", (0, 1.45, 0.22), (0.12, 0.1, 0.12), skin),
+    ])
+
+
+def motorcycle(level_name, start, heading, point_count):
+    curves, speeds = gear_tables()
+    front_z, rear_z = WHEELBASE / 2, -WHEELBASE / 2
+    root = "Motorcycle"
+    models = [bike_model(n, b, a, s, i == 0) for i, (n, b, a, s) in enumerate(BIKE_LOOKS)]
+    # The visible wheels, bars and fender sit under the chassis too, so the crash hides the
+    # whole bike; the controller places them in world space every frame.
+    chassis_parts = models + [rider(rgb(0.9, 0.9, 0.92), rgb(0.95, 0.15, 0.1))]
+    gears = ent("Gears", children=[
+        ent(f"Gear{g}", comps=[comp("TorqueCurve", curve=curves[g])]) for g in range(TOTAL_GEARS)])
+    handlebar = ent("Handlebar", (0, 1.02, 0.55), children=[
+        shape("Bar", "cylinder", (0, 0.05, 0.05), (0.05, 0.36, 0.05), rgb(0.15, 0.15, 0.15),
+              rot=(0, 0, 90)),
+        shape("Fork", "cube", (0, -0.3, 0.1), (0.06, 0.6, 0.06), rgb(0.75, 0.75, 0.78),
+              rot=(-20, 0, 0), smoothness=0.9)])
+    fender = ent("Fender", (0, WHEEL_Y + 0.1, front_z), children=[
+        shape("Mudguard", "cube", (0, 0.05, 0.0), (0.16, 0.04, 0.5), rgb(0.2, 0.2, 0.22))])
+    controller = comp(
+        "KestrelMotorcycleController",
+        FrontWheelCollider=f"{root}/FrontWheelCollider:WheelCollider",
+        RearWheelCollider=f"{root}/RearWheelCollider:WheelCollider",
+        COM=f"{root}/COM",
+        engineTorqueCurve=[f"{root}/Gears/Gear{g}:TorqueCurve" for g in range(TOTAL_GEARS)],
+        gearSpeed=speeds, totalGears=TOTAL_GEARS, maxSpeed=MAX_SPEED,
+        FrontWheelTransform=f"{root}/Chassis/FrontWheel",
+        RearWheelTransform=f"{root}/Chassis/RearWheel", Fender=f"{root}/Chassis/Fender",
+        SteeringHandlebar=f"{root}/Chassis/Handlebar", chassis=f"{root}/Chassis",
+        # A steer lock that keeps the tyres within their grip: 28 degrees when standing,
+        # under two degrees from 70 km/h on (the lock falls linearly in between).
+        SteerAngle=28, highSpeedSteerAngle=1.8, highSpeedSteerAngleAtSpeed=70,
+        chassisVerticalLean=4, chassisHorizontalLean=20,
+        pointSayisi=point_count, meter="RideHud/Distance:Text", playercam="PlayerCam",
+        diecam="DieCam", adamragdoll="Templates/adamragdoll", bike1Die="Templates/bike1Die",
+        WheelSlipTemplate="Templates/WheelDust",
+        kazaneffect="Victory",
+        bike1=f"{root}/Chassis/bike1", bike2=f"{root}/Chassis/bike2",
+        bike3=f"{root}/Chassis/bike3", bike4=f"{root}/Chassis/bike4")
+    x, y, z = start
+    return ent(root, (x, y + 0.02, z), (0, heading, 0), layer=BIKE_LAYER, comps=[
+        comp("RigidBody", mass=200, drag=0.02, angularDrag=0.8),
+        comp("BoxCollider", center=[0, 0.86, 0], size=[0.42, 0.5, 1.9]),
+        controller,
+        comp("MinimapMarker", color=rgb(1, 0.2, 0.2), size=16, height=62),
+    ], children=[
+        ent("COM", (0, 0.5, 0)),
+        wheel_collider("FrontWheelCollider", front_z),
+        wheel_collider("RearWheelCollider", rear_z),
+        ent("Chassis", children=chassis_parts + [
+            visible_wheel("FrontWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
+            visible_wheel("RearWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
+            handlebar, fender]),
+        gears,
+    ])
+
+
+# ---------------------------------------------------------------- cameras and effects
+
+def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
+    return [
+        ent("PlayerCam", (0, 3, -6), tag="MainCamera", comps=[
+            comp("Camera", fieldOfView=62, farClip=900, cullingMask=ALL_BUT_MAP, depth=0),
+            comp("RideCamera", target=bike_path, distance=6.5, height=2.9, lookHeight=1.2)]),
+        ent("DieCam", (0, 6, -8), comps=[
+            comp("Camera", fieldOfView=55, farClip=900, cullingMask=ALL_BUT_MAP, depth=1),
+            comp("CrashCamera", target=bike_path, distance=9.0, height=5.0, orbitSpeed=18)]),
+        ent("MapCam", (map_center[0], 120, map_center[1]), (90, 0, 0), comps=[
+            comp("Camera", orthographic=True, orthographicSize=map_size / 2, nearClip=1,
+                 farClip=300, clear="color", clearColor=rgb(0.08, 0.16, 0.1, 1),
+                 cullingMask=1 << MAP_LAYER, depth=5, viewportPosition=[0.015, 0.62],
+                 viewportSize=[0.2, 0.355])]),
+    ]
+
+
+def victory_effect():
+    colours = [rgb(1, 0.85, 0.1), rgb(1, 0.3, 0.3), rgb(0.3, 0.8, 1), rgb(0.5, 1, 0.4)]
+    sparks = []
+    for i in range(16):
+        a = i / 16 * 2 * math.pi
+        c = colours[i % 4]
+        sparks.append(shape(f"Spark{i}", "sphere", (math.cos(a) * 1.5, 1 + (i % 4) * 0.5,
+                                                     math.sin(a) * 1.5), (0.25, 0.25, 0.25), c,
+                            emission=c, unlit=True, castShadows=False))
+    return ent("Victory", comps=[comp("VictoryEffect", target="Motorcycle")], children=sparks,
+               active=True)
+
+
+def ragdoll_template():
+    """The rider thrown off: a torso, head and four limbs as bodies linked to the torso."""
+    suit = rgb(0.9, 0.9, 0.92)
+    dark = rgb(0.1, 0.1, 0.12)
+    helmet = rgb(0.95, 0.15, 0.1)
+    root = "adamragdoll"
+
+    def piece(name, pos, size, color, prim, vel, link=None, rest=0.3):
+        comps = [mesh(prim, color), comp("BoxCollider"),
+                 comp("RigidBody", mass=8 if link else 30, angularDrag=0.5, drag=0.1,
+                      velocity=vel, angularVelocity=[1.5, 0.5, 2.0])]
+        if link:
+            comps.append(comp("RagdollLink", target=f"{root}/{link}:RigidBody",
+                              maxDistance=rest))
+        return ent(name, pos, scale=size, comps=comps)
+
+    return ent(root, children=[
+        piece("Torso", (0, 1.6, 0), (0.36, 0.55, 0.26), suit, "cube", [0.5, 3.5, 5.0]),
+        piece("Head", (0, 2.05, 0.05), (0.28, 0.3, 0.3), helmet, "sphere", [0.3, 4, 5.5], "Torso",
+              0.45),
+        piece("ArmL", (-0.35, 1.7, 0), (0.11, 0.45, 0.11), suit, "cube", [-1.5, 4, 5], "Torso", 0.45),
+        piece("ArmR", (0.35, 1.7, 0), (0.11, 0.45, 0.11), suit, "cube", [1.5, 4, 5], "Torso", 0.45),
+        piece("LegL", (-0.14, 1.05, 0), (0.14, 0.55, 0.14), dark, "cube", [-0.8, 3, 4], "Torso", 0.55),
+        piece("LegR", (0.14, 1.05, 0), (0.14, 0.55, 0.14), dark, "cube", [0.8, 3, 4], "Torso", 0.55),
+    ])
+
+
+def wheel_dust_template():
+    """A puff of dust that rides along with a wheel."""
+    puffs = [shape(f"Puff{i}", "sphere", (0.12 * (i - 1), 0.05 + 0.04 * i, -0.35 - 0.12 * i),
+                   (0.18 + 0.05 * i,) * 3, rgb(0.75, 0.72, 0.65, 0.45), castShadows=False,
+                   receiveShadows=False) for i in range(3)]
+    return ent("WheelDust", children=puffs)
+
+
+def wreck_template():
+    """The bike in pieces: frame, tank, two wheels and the bars, flung apart."""
+    red = rgb(0.85, 0.1, 0.1)
+    tyre = rgb(0.08, 0.08, 0.08)
+    metal = rgb(0.7, 0.72, 0.75)
+
+    def piece(name, pos, size, color, prim, vel, spin, rot=(0, 0, 0)):
+        return ent(name, pos, rot, size, [
+            mesh(prim, color), comp("BoxCollider"),
+            comp("RigidBody", mass=15, drag=0.05, angularDrag=0.3, velocity=vel,
+                 angularVelocity=spin)])
+
+    return ent("bike1Die", children=[
+        piece("Frame", (0, 1.3, 0), (0.3, 0.35, 1.1), metal, "cube", [0, 3, 3], [2, 0, 1]),
+        piece("Tank", (0.2, 1.8, 0.2), (0.34, 0.22, 0.45), red, "cube", [2.5, 4.5, 4], [3, 2, 0]),
+        piece("FrontWheel", (0, 1.2, 0.9), (0.66, 0.14, 0.66), tyre, "cylinder", [-1, 3, 6],
+              [0, 6, 4], rot=(0, 0, 90)),
+        piece("RearWheel", (0, 1.2, -0.9), (0.66, 0.14, 0.66), tyre, "cylinder", [1.5, 2.5, 1],
+              [5, 0, 3], rot=(0, 0, 90)),
+        piece("Bars", (0, 2.0, 0.6), (0.6, 0.06, 0.06), metal, "cube", [-2, 5, 3], [4, 4, 0]),
+        piece("Seat", (0, 1.9, -0.4), (0.3, 0.08, 0.5), rgb(0.12, 0.12, 0.14), "cube",
+              [0.5, 5, 2], [1, 3, 2]),
+    ])
+
+
+# ---------------------------------------------------------------- scenery
+
+def tree(name, x, y, z, size, shade):
+    green = rgb(0.16 + 0.1 * shade, 0.45 + 0.15 * shade, 0.15)
+    return ent(name, (x, y, z), scale=(size, size, size), comps=[
+        comp("BoxCollider", center=[0, 1.2, 0], size=[0.4, 2.4, 0.4])], children=[
+        shape("Trunk", "cylinder", (0, 1.0, 0), (0.35, 1.0, 0.35), rgb(0.42, 0.28, 0.15)),
+        shape("Crown", "sphere", (0, 2.7, 0), (2.2, 2.4, 2.2), green, smoothness=0.05),
+        shape("Crown2", "sphere", (0.3, 3.6, 0.1), (1.5, 1.6, 1.5),
+              rgb(green[0] + 0.05, green[1] + 0.08, green[2]), smoothness=0.05),
+    ])
+
+
+def pine(name, x, y, z, size):
+    return ent(name, (x, y, z), scale=(size, size, size), comps=[
+        comp("BoxCollider", center=[0, 1.0, 0], size=[0.35, 2.0, 0.35])], children=[
+        shape("Trunk", "cylinder", (0, 0.8, 0), (0.3, 0.8, 0.3), rgb(0.38, 0.25, 0.13)),
+        shape("Low", "cylinder", (0, 2.0, 0), (2.4, 0.9, 2.4), rgb(0.1, 0.38, 0.18)),
+        shape("Mid", "cylinder", (0, 3.2, 0), (1.7, 0.8, 1.7), rgb(0.12, 0.42, 0.2)),
+        shape("Top", "cylinder", (0, 4.2, 0), (0.9, 0.7, 0.9), rgb(0.14, 0.46, 0.22)),
+    ])
+
+
+def lamp(name, x, y, z, heading, light=False):
+    comps_head = [mesh("cube", rgb(1, 0.95, 0.7), emission=rgb(1, 0.85, 0.45), emissionIntensity=1.4)]
+    head = ent("Lamp", (0, 4.6, 0.7), scale=(0.35, 0.15, 0.6), comps=comps_head)
+    children = [shape("Pole", "cylinder", (0, 2.3, 0), (0.14, 2.3, 0.14), rgb(0.3, 0.32, 0.35),
+                      smoothness=0.7),
+                shape("Arm", "cube", (0, 4.65, 0.35), (0.08, 0.08, 0.8), rgb(0.3, 0.32, 0.35)),
+                head]
+    if light:
+        children.append(ent("Glow", (0, 4.3, 0.7), comps=[
+            comp("Light", type="point", color=rgb(1, 0.85, 0.55), intensity=1.2, range=14)]))
+    return ent(name, (x, y, z), (0, heading, 0), children=children,
+               comps=[comp("BoxCollider", center=[0, 2.3, 0], size=[0.2, 4.6, 0.2])])
+
+
+def fence(name, x, y, z, heading, length, color):
+    posts = []
+    n = max(2, int(length / 2.5) + 1)
+    for i in range(n):
+        t = -length / 2 + length * i / (n - 1)
+        posts.append(shape(f"Post{i}", "cube", (0, 0.5, t), (0.12, 1.0, 0.12), rgb(0.95, 0.95, 0.95)))
+    rails = [shape("Rail", "cube", (0, 0.8, 0), (0.06, 0.14, length), color),
+             shape("Rail2", "cube", (0, 0.4, 0), (0.06, 0.14, length), rgb(0.95, 0.95, 0.95))]
+    return ent(name, (x, y, z), (0, heading, 0), children=posts + rails,
+               comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[0.15, 1.0, length])])
+
+
+def sun():
+    return ent("Sun", (0, 50, 0), (48, 35, 0), comps=[
+        comp("Light", type="directional", color=rgb(1, 0.96, 0.88), intensity=1.15, shadows=True,
+             shadowStrength=0.7)])
+
+
+def render_settings(fog_start=90, fog_end=520):
+    return comp("RenderSettings", skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96),
+                skyBottom=rgb(0.45, 0.55, 0.45), ambient=rgb(0.42, 0.46, 0.52), fog=True,
+                fogColor=rgb(0.76, 0.85, 0.94), fogStart=fog_start, fogEnd=fog_end)
+
+
+def ride_hud():
+    return ent("RideHud", comps=[comp("Canvas", sortOrder=-1), comp("UiRect")], children=[
+        ent("Distance", comps=[
+            comp("UiRect", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],
+                 anchoredPosition=[0, -24], sizeDelta=[260, 70]),
+            comp("Text", text="0", fontSize=54, bold=True, color=rgb(1, 1, 1),
+                 raycastTarget=False)]),
+        ent("DistanceLabel", comps=[
+            comp("UiRect", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],
+                 anchoredPosition=[0, -92], sizeDelta=[260, 30]),
+            comp("Text", text="距离", fontSize=24, color=rgb(1, 1, 1, 0.85), raycastTarget=False),
+            comp("LanguageTextComponent", ChineseText="距离", EnglishText="DISTANCE")]),
+    ])

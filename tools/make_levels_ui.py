@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes the ride's panel layouts: assets/UI/GamePanel.json, PausePanel.json, WinPanel.json
+and LostPanel.json, in the look of docs/ui-style.md.
+
+Run from the repository root: python3 tools/make_levels_ui.py"""
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+CLOUD, INK, DIM = "#ffffff", "#1b2a4a", "#00000099"
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=None):
+    f = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
+         "sizeDelta": list(size)}
+    if pivot:
+        f["pivot"] = list(pivot)
+    return {"type": "UiRect", "fields": f}
+
+
+def stretch():
+    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+
+
+def image(sprite=None, color=None, raycast=True):
+    f = {}
+    if sprite:
+        f["sprite"] = sprite
+    if color:
+        f["color"] = color
+    if not raycast:
+        f["raycastTarget"] = False
+    return {"type": "Image", "fields": f}
+
+
+def text(t, size=44, color=CLOUD, bold=True, cn=None, en=None):
+    comps = [stretch(), {"type": "Text", "fields": {"text": t, "fontSize": size, "bold": bold,
+                                                    "color": color, "raycastTarget": False}}]
+    if cn and en:
+        comps.append({"type": "LanguageTextComponent", "fields": {"ChineseText": cn, "EnglishText": en}})
+    return {"name": "Label", "components": comps}
+
+
+def node(name, comps, children=None, active=True):
+    e = {"name": name, "components": comps}
+    if children:
+        e["children"] = children
+    if not active:
+        e["active"] = False
+    return e
+
+
+# ---------------------------------------------------------------- the in-ride display
+
+def touch(name, amin, pos, size, colour, label_cn, label_en, icon=None):
+    children = []
+    if icon:
+        children.append(node("Icon", [rect(size=(110, 110)), image(icon, raycast=False)]))
+    else:
+        children.append(text(label_cn, 46, cn=label_cn, en=label_en))
+    return node(name, [rect(amin, pos=pos, size=size), image("Pictures/white", colour),
+                       {"type": "TouchButton", "fields": {"buttonImage": f"GamePanel/Controls/{name}:Image"}}],
+                children)
+
+
+def game_panel():
+    controls = node("Controls", [stretch()], [
+        touch("LeftBtn", (0, 0), (150, 150), (220, 220), "#2e9bffb0", "左", "Left", "Pictures/arrow_left"),
+        touch("RightBtn", (0, 0), (420, 150), (220, 220), "#2e9bffb0", "右", "Right", "Pictures/arrow_right"),
+        touch("BrakeBtn", (1, 0), (-420, 150), (220, 220), "#ff4d4fb0", "刹车", "Brake"),
+        touch("AccelBtn", (1, 0), (-150, 170), (240, 260), "#3cc85ab0", "油门", "Go"),
+        node("PauseBtn", [rect((1, 1), pos=(-100, -100), size=(130, 130)),
+                          image("Pictures/white", "#1b2a4a99"),
+                          {"type": "TouchButton", "fields": {"buttonImage": "GamePanel/Controls/PauseBtn:Image"}}],
+             [node("BarL", [rect(pos=(-18, 0), size=(22, 64)), image("Pictures/white", CLOUD, False)]),
+              node("BarR", [rect(pos=(18, 0), size=(22, 64)), image("Pictures/white", CLOUD, False)])]),
+    ])
+    return node("GamePanel", [
+        stretch(), {"type": "AlphaGroup"},
+        {"type": "GamePanel", "fields": {
+            "rectTransform": "GamePanel", "formTransForm": "GamePanel/Controls",
+            "pauseBtn": "GamePanel/Controls/PauseBtn:TouchButton",
+            "leftBtn": "GamePanel/Controls/LeftBtn:TouchButton",
+            "rightBtn": "GamePanel/Controls/RightBtn:TouchButton",
+            "accelBtn": "GamePanel/Controls/AccelBtn:TouchButton",
+            "barkeBtn": "GamePanel/Controls/BrakeBtn:TouchButton"}},
+        {"type": "RideKeyboard", "fields": {
+            "leftBtn": "GamePanel/Controls/LeftBtn:TouchButton",
+            "rightBtn": "GamePanel/Controls/RightBtn:TouchButton",
+            "accelBtn": "GamePanel/Controls/AccelBtn:TouchButton",
+            "brakeBtn": "GamePanel/Controls/BrakeBtn:TouchButton",
+            "pauseBtn": "GamePanel/Controls/PauseBtn:TouchButton"}},
+    ], [controls])
+
+
+# ---------------------------------------------------------------- dialogs
+
+def button(name, picture, pos, cn, en, size=(360, 130), extra=None):
+    children = [text(cn, 44, cn=cn, en=en)]
+    if extra:
+        children.append(extra)
+    return node(name, [rect((0.5, 0), pos=pos, size=size), image(picture), {"type": "Button"}],
+                children)
+
+
+def dialog(panel, title_cn, title_en, buttons, body=None, extra_fields=None, size=(900, 560)):
+    form_children = [
+        node("Title", [rect((0.5, 1), pos=(0, 20), size=(560, 120)), image("Pictures/frame_title")],
+             [text(title_cn, 56, cn=title_cn, en=title_en)]),
+    ]
+    if body:
+        form_children.append(body)
+    form_children += buttons
+    fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel,
+              "formTransForm": f"{panel}/Form", "IsPortrait": False,
+              "buttons": [f"{panel}/Form/{b['name']}" for b in buttons]}
+    fields.update(extra_fields or {})
+    return node(panel, [stretch(), {"type": "AlphaGroup"}, {"type": panel, "fields": fields}], [
+        node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]),
+        node("Form", [rect(size=size), image("Pictures/frame_panel")], form_children),
+    ])
+
+
+def three_buttons(panel, next_label=("下一关", "Next"), video=False):
+    mark = None
+    if video:
+        mark = node("AdIcon", [rect((0, 0.5), pos=(50, 0), size=(56, 56)), image("Pictures/video", raycast=False)])
+    return [
+        button("NextBtn", "Pictures/button_orange", (0, 300), next_label[0], next_label[1], extra=mark),
+        button("RestartBtn", "Pictures/button_blue", (-200, 120), "重玩", "Retry", size=(360, 130)),
+        button("HomeBtn", "Pictures/button_blue", (200, 120), "主页", "Home", size=(360, 130)),
+    ]
+
+
+def message(cn, en):
+    return node("Message", [rect((0.5, 1), pos=(0, -170), size=(780, 80)),
+                            {"type": "Text", "fields": {"text": cn, "fontSize": 44, "bold": True,
+                                                        "color": INK, "raycastTarget": False}},
+                            {"type": "LanguageTextComponent", "fields": {"ChineseText": cn, "EnglishText": en}}])
+
+
+def pause_panel():
+    buttons = [
+        button("ResumeBtn", "Pictures/button_green", (0, 300), "继续", "Resume"),
+        button("RestartBtn", "Pictures/button_blue", (-200, 120), "重玩", "Retry"),
+        button("HomeBtn", "Pictures/button_blue", (200, 120), "主页", "Home"),
+    ]
+    return dialog("PausePanel", "暂停", "Paused", buttons, message("休息一下", "Take a breather"), {
+        "restartBtn": "PausePanel/Form/RestartBtn:Button", "homeBtn": "PausePanel/Form/HomeBtn:Button",
+        "resumeBtn": "PausePanel/Form/ResumeBtn:Button"})
+
+
+def win_panel():
+    return dialog("WinPanel", "胜利", "You Win", three_buttons("WinPanel"),
+                  message("到达终点!", "Finish line reached!"), {
+                      "nextBtn": "WinPanel/Form/NextBtn:Button",
+                      "restartBtn": "WinPanel/Form/RestartBtn:Button",
+                      "homeBtn": "WinPanel/Form/HomeBtn:Button"})
+
+
+def lost_panel():
+    return dialog("LostPanel", "失败", "Crashed", three_buttons("LostPanel", video=True),
+                  message("再试一次!", "Try again!"), {
+                      "nextBtn": "LostPanel/Form/NextBtn:Button",
+                      "restartBtn": "LostPanel/Form/RestartBtn:Button",
+                      "homeBtn": "LostPanel/Form/HomeBtn:Button",
+                      "adIcon": "LostPanel/Form/NextBtn/AdIcon:Image"})
+
+
+def main():
+    for name, data in (("GamePanel", game_panel()), ("PausePanel", pause_panel()),
+                       ("WinPanel", win_panel()), ("LostPanel", lost_panel())):
+        with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
+            json.dump(data, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
