@@ -505,7 +505,9 @@ void Engine::ForEachLive(void (Component::*hook)(), bool Component::*skip) {
 }
 
 void Engine::RunFixedSteps() {
-  time_.accumulator += time_.deltaTime;
+  // At most a third of a second of steps a frame, whatever the time scale: a slow frame
+  // must not be followed by an ever longer one.
+  time_.accumulator += std::min(time_.deltaTime, time_.maximumDeltaTime);
   const double frameDelta = time_.deltaTime;
   while (time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
     time_.inFixedStep = true;

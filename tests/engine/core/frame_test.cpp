@@ -115,6 +115,10 @@ TEST_F(FrameOrder, PhysicsStepsFollowScaledTime) {
   EXPECT_EQ(fixed, 75);
   EXPECT_NEAR(engine.time().time, 1.5, 1e-9);
   EXPECT_NEAR(engine.time().unscaledTime, 3.0, 1e-9);
+  // A fast-forwarded frame runs at most a third of a second of steps.
+  Time::SetTimeScale(100);
+  engine.Frame(1.0 / 3.0);
+  EXPECT_EQ(fixed, 75 + 16);
 }
 
 TEST_F(FrameOrder, SceneLoadAtEndOfFrameKeepsKeptEntities) {
