@@ -134,3 +134,37 @@ TEST_F(TipsAndMessages, ScriptTapsTheRealMessageLayout) {
 
 }  // namespace
 }  // namespace km::game
+
+namespace km::game {
+namespace {
+
+// The panel commands open panels through the manager and fill them as the game does.
+TEST_F(TipsAndMessages, PanelCommandsOpenAndFillPanels) {
+  const std::string script =
+      "show-tip energy 3\n"
+      "show-msg \"Got 3 energy\"\n"
+      "show-panel MsgPanel\n";
+  ScenarioResult r = RunScenario(script, "panels.txt", engine, [&] { engine.Frame(1.0 / 60); });
+  ASSERT_TRUE(r.ok) << r.message;
+  auto* tip = UIManager::Instance().GetPanel<TipsPanel>();
+  EXPECT_EQ(tip->countText->text, "3");
+  EXPECT_EQ(tip->image->sprite.path, "Pictures/energy");
+  EXPECT_EQ(UIManager::Instance().GetPanel<MsgPanel>()->message->text, "Got 3 energy");
+
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {{"show-tip gems 3", "the kind must be coins or energy"},
+               {"show-tip coins lots", "AMOUNT must be an integer"},
+               {"show-panel NoSuchPanel", "panel 'NoSuchPanel' could not be shown"},
+               {"hide-panel WinPanel", "panel 'WinPanel' is not open"}};
+  for (const auto& c : cases) {
+    ScenarioResult bad = RunScenario(c.line, "bad.txt", engine, [&] { engine.Frame(1.0 / 60); });
+    EXPECT_FALSE(bad.ok) << c.line;
+    EXPECT_NE(bad.message.find(c.error), std::string::npos) << bad.message;
+    EXPECT_NE(bad.message.find("bad.txt:1"), std::string::npos) << bad.message;
+  }
+}
+
+}  // namespace
+}  // namespace km::game
