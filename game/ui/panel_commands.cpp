@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/scenario.h"
+#include "game/ui/language_manager.h"
 #include "game/ui/msg_panel.h"
 #include "game/ui/tips_panel.h"
 #include "game/ui/ui_manager.h"
@@ -41,15 +42,17 @@ ScenarioRegistrar showTip{
       ctx.RunFrame();
     }};
 
-ScenarioRegistrar showMsg{"show-msg", "show-msg \"text\" (the message dialog with this text)",
-                          [](ScenarioContext& ctx, const std::vector<std::string>& a) {
-                            ScenarioContext::Arity(a, 1, 1, "show-msg TEXT");
-                            auto* msg = UIManager::Instance().ShowPanel<MsgPanel>();
-                            if (!msg)
-                              ScenarioContext::Fail("the message dialog could not be shown");
-                            msg->SetMessage(a[0]);
-                            ctx.RunFrame();
-                          }};
+ScenarioRegistrar showMsg{
+    "show-msg",
+    "show-msg \"text\" | show-msg \"中文\" \"English\" (the message dialog; with two texts, "
+    "the one of the current language)",
+    [](ScenarioContext& ctx, const std::vector<std::string>& a) {
+      ScenarioContext::Arity(a, 1, 2, "show-msg TEXT | show-msg CHINESE ENGLISH");
+      auto* msg = UIManager::Instance().ShowPanel<MsgPanel>();
+      if (!msg) ScenarioContext::Fail("the message dialog could not be shown");
+      msg->SetMessage(a.size() == 2 ? ChooseText(a[0], a[1]) : a[0]);
+      ctx.RunFrame();
+    }};
 
 }  // namespace
 }  // namespace km::game
