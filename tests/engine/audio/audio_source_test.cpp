@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -151,7 +153,8 @@ TEST_F(AudioSourceTest, SceneFieldsLoadTheClipAndPlayOnAwake) {
 class AudioLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / "km_audio_load_test";
+    dir = std::filesystem::temp_directory_path() /
+          ("km_audio_load_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Sounds");
     std::ofstream(dir / "Sounds" / "Broken.wav") << "RIFF this is not a sound";
     saved = Resources::Roots();
