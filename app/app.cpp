@@ -31,7 +31,15 @@ bool ReadFile(const std::string& path, std::string& out) {
 int RunHeadless(BootContext& ctx) {
   const Options& options = ctx.options;
   Engine& engine = ctx.engine;
-  auto frame = [&] { engine.Frame(options.frameTime); };
+  // An interrupt ends a script's frames too (through the quit request), so Ctrl-C and
+  // SIGTERM stop a long `frames` command and the shut-down steps still save.
+  auto frame = [&] {
+    if (gInterrupted) {
+      engine.RequestQuit(0);
+      return;
+    }
+    engine.Frame(options.frameTime);
+  };
   if (!options.script.empty()) {
     std::string text;
     if (!ReadFile(options.script, text)) {
@@ -41,6 +49,10 @@ int RunHeadless(BootContext& ctx) {
     ScenarioResult r = RunScenario(text, options.script, engine, frame);
     if (!r.ok) {
       Log::Error("scenario failed: " + r.message);
+      return 1;
+    }
+    if (gInterrupted) {
+      Log::Error("scenario interrupted before its end: " + options.script);
       return 1;
     }
     Log::Info("scenario passed: " + options.script);

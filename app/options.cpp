@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,8 +27,9 @@ std::string UsageText() {
 namespace {
 bool ToInt(const std::string& s, long long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtoll(s.c_str(), &end, 10);
-  return !s.empty() && *end == '\0';
+  return !s.empty() && *end == '\0' && errno != ERANGE;
 }
 bool ToDouble(const std::string& s, double& out) {
   char* end = nullptr;

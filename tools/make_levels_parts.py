@@ -223,7 +223,7 @@ def motorcycle(level_name, start, heading, point_count):
         # A steer lock that keeps the tyres within their grip: 28 degrees when standing,
         # under two degrees from 70 km/h on (the lock falls linearly in between).
         SteerAngle=28, highSpeedSteerAngle=1.8, highSpeedSteerAngleAtSpeed=70,
-        chassisVerticalLean=4, chassisHorizontalLean=40,
+        chassisVerticalLean=4, chassisHorizontalLean=20,
         pointSayisi=point_count, meter="RideHud/Distance:Text", playercam="PlayerCam",
         diecam="DieCam", adamragdoll="Templates/adamragdoll", bike1Die="Templates/bike1Die",
         WheelSlipTemplate="Templates/WheelDust",

@@ -25,21 +25,29 @@ struct Engine::Scheduler {
   std::vector<InvokeState> invokes;
   std::vector<RoutineState*> endOfFrame;  // scratch, kept to avoid allocating each frame
   uint64_t nextId = 1;
-  bool running = false;  // a routine is being resumed
+  int walking = 0;  // the frame is walking `routines` or `invokes` by position
 
   // Resumes a routine; afterwards it may be done or stopped.
   static void Resume(RoutineState& s) {
     s.kind = WaitKind::None;
     s.predicate = nullptr;
+    s.resuming = true;
     s.leaf.resume();
+    s.resuming = false;
   }
 
-  // Frees the frames of routines that finished or were stopped.
+  // Frees the frames of routines that finished or were stopped. A routine on the call stack
+  // keeps its frame; while the frame walks the lists (an immediate destruction from a
+  // routine or a delayed call) nothing moves, so the walk neither skips nor dangles.
   void Sweep() {
+    for (auto& s : routines)
+      if ((s->done || s->stopped) && s->root && !s->resuming) {
+        s->root.destroy();
+        s->root = nullptr;
+      }
+    if (walking > 0) return;
     auto it = std::remove_if(routines.begin(), routines.end(), [](auto& s) {
-      if (!(s->done || s->stopped)) return false;
-      if (s->root) s->root.destroy();
-      return true;
+      return (s->done || s->stopped) && !s->root;
     });
     routines.erase(it, routines.end());
     invokes.erase(std::remove_if(invokes.begin(), invokes.end(),
@@ -80,7 +88,14 @@ Engine::~Engine() {
   activeScene_->roots_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   services_.clear();
+  // Engines may end in any order: unlink this one from the chain of those still alive, so
+  // the current engine never becomes a freed one.
   gCurrent = saved == this ? previous_ : saved;
+  for (Engine* e = gCurrent; e; e = e->previous_)
+    if (e->previous_ == this) {
+      e->previous_ = previous_;
+      break;
+    }
 }
 
 Engine& Engine::Current() {
@@ -240,6 +255,10 @@ void Engine::MarkForDestroy(Entity* e) {
   pendingDestroyEntities_.push_back(e->shared_from_this());
 }
 
+void Engine::KeepMarkAfterReparent(Entity* e) {
+  if (e && e->destroyPending_) pendingDestroyEntities_.push_back(e->shared_from_this());
+}
+
 void Engine::MarkForDestroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
@@ -314,6 +333,21 @@ void Engine::DestroyNow(Entity* e) {
   if (!e) return;
   std::shared_ptr<Entity> keep = e->shared_from_this();
   DestroyTree(e);
+  // Marks on anything in this tree are done with: left in place they would reach a freed
+  // parent or entity at the end of the frame.
+  auto inTree = [e](const Entity* x) {
+    for (; x; x = x->parent_)
+      if (x == e) return true;
+    return false;
+  };
+  pendingDestroyEntities_.erase(
+      std::remove_if(pendingDestroyEntities_.begin(), pendingDestroyEntities_.end(),
+                     [&](auto& p) { return inTree(p.get()); }),
+      pendingDestroyEntities_.end());
+  pendingDestroyComponents_.erase(
+      std::remove_if(pendingDestroyComponents_.begin(), pendingDestroyComponents_.end(),
+                     [&](auto& c) { return inTree(c->entity_); }),
+      pendingDestroyComponents_.end());
   for (auto& c : components_)
     if (c && c->destroyed_) c = nullptr;
   for (auto& c : pendingStart_)
@@ -361,7 +395,11 @@ void Engine::UnloadActiveScene() {
 }
 
 void Engine::ApplyPendingSceneLoad() {
-  if (pendingSceneIndex_ < 0) return;
+  // From inside a frame (a hook, a routine) or a scene-loaded listener the load waits for
+  // the end of the frame: tearing the scene down under the frame's loops would free what
+  // they are walking.
+  if (pendingSceneIndex_ < 0 || inFrame_ || applyingScene_) return;
+  applyingScene_ = true;
   int index = pendingSceneIndex_;
   pendingSceneIndex_ = -1;
   UnloadActiveScene();
@@ -369,6 +407,7 @@ void Engine::ApplyPendingSceneLoad() {
   if (sceneBuilder_ && !sceneBuilder_(*activeScene_))
     Log::Error("scene '" + activeScene_->Name() + "' could not be built; it stays empty");
   sceneLoaded_.Invoke(*activeScene_);
+  applyingScene_ = false;
 }
 
 // ---------------------------------------------------------------- stages
@@ -484,7 +523,9 @@ void Engine::RunFixedSteps() {
 void Engine::Frame(double realDeltaSeconds) {
   Engine* saved = gCurrent;
   gCurrent = this;
-  double dt = std::clamp(realDeltaSeconds, 0.0, time_.maximumDeltaTime);
+  // NaN and negative frame times count as no time at all.
+  double dt = realDeltaSeconds >= 0.0 ? std::min(realDeltaSeconds, time_.maximumDeltaTime) : 0.0;
+  inFrame_ = true;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
   time_.unscaledTime += dt;
@@ -501,6 +542,7 @@ void Engine::Frame(double realDeltaSeconds) {
   // Routines waiting on frames, seconds or predicates.
   auto& sched = *scheduler_;
   const long long frame = time_.frameCount;
+  ++sched.walking;
   for (size_t i = 0; i < sched.routines.size(); ++i) {
     RoutineState& s = *sched.routines[i];
     if (s.done || s.stopped || s.setFrame >= frame) continue;
@@ -518,7 +560,9 @@ void Engine::Frame(double realDeltaSeconds) {
   for (size_t i = 0; i < sched.invokes.size(); ++i) {
     auto& inv = sched.invokes[i];
     if (inv.cancelled || inv.setFrame >= frame || time_.time + 1e-9 < inv.at) continue;
-    std::function<void()> fn = inv.fn;
+    // A copy, as the call may add delayed calls and move the list; a one-shot call's own
+    // function is moved out instead, which spares the copy's allocation.
+    std::function<void()> fn = inv.repeat > 0 ? inv.fn : std::move(inv.fn);
     if (inv.repeat > 0) {
       inv.at += inv.repeat;
       inv.setFrame = frame;
@@ -527,6 +571,7 @@ void Engine::Frame(double realDeltaSeconds) {
     }
     fn();
   }
+  --sched.walking;
   sched.Sweep();
 
   RunStage(Stage::AfterUpdate);
@@ -543,12 +588,15 @@ void Engine::EndFrame() {
   sched.endOfFrame.clear();
   for (auto& s : sched.routines)
     if (!s->done && !s->stopped && s->kind == WaitKind::EndOfFrame) sched.endOfFrame.push_back(s.get());
+  ++sched.walking;
   for (RoutineState* s : sched.endOfFrame)
     if (!s->done && !s->stopped) Scheduler::Resume(*s);
+  --sched.walking;
   sched.Sweep();
   DestroyPending();
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
                     components_.end());
+  inFrame_ = false;
   ApplyPendingSceneLoad();
 }
 

@@ -100,7 +100,7 @@ class Engine {
   // Single mode, applied at the end of the frame. False (logged) when not in the build list.
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
-  // Applies a requested load now (boot, tests).
+  // Applies a requested load now (boot, tests); inside a frame it waits for the frame's end.
   void ApplyPendingSceneLoad();
   Scene& ActiveScene() { return *activeScene_; }
   Scene& KeptScene() { return *keptScene_; }
@@ -141,6 +141,8 @@ class Engine {
   void MarkForDestroy(Entity* e);
   void MarkForDestroy(Component* c);
   void DestroyNow(Entity* e);
+  // An entity marked with a parent it has now left is destroyed on its own.
+  void KeepMarkAfterReparent(Entity* e);
   RoutineId StartRoutine(Component* owner, Routine routine);
   void StopRoutine(Component* owner, RoutineId id);
   void StopAllRoutines(Component* owner);
@@ -186,6 +188,8 @@ class Engine {
   bool quitRequested_ = false;
   int quitCode_ = 0;
   bool destroyingAll_ = false;
+  bool inFrame_ = false;        // between the start of Frame and its scene-load step
+  bool applyingScene_ = false;  // inside ApplyPendingSceneLoad
   Engine* previous_ = nullptr;
 };
 

@@ -81,6 +81,10 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     transform_.SetLocalScale({d(worldScale.x, ps.x), d(worldScale.y, ps.y), d(worldScale.z, ps.z)});
   }
   UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+  // Marked with its old parent: the end of the frame no longer reaches it through that
+  // tree, and it would live on with every hook skipped.
+  if (destroyPending_ && !(parent && parent->destroyPending_))
+    engine_->KeepMarkAfterReparent(this);
 }
 
 int Entity::SiblingIndex() const {

@@ -20,6 +20,7 @@ struct RoutineState {
   std::function<bool()> predicate;
   bool done = false;
   bool stopped = false;
+  bool resuming = false;  // on the call stack now: its frame must not be freed
 };
 
 }  // namespace km

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "engine/core/clock.h"
@@ -33,8 +34,10 @@ double ScenarioContext::Number(const std::string& text, const char* what) {
 
 long long ScenarioContext::Integer(const std::string& text, const char* what) {
   char* end = nullptr;
+  errno = 0;
   long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') Fail(fmt::format("{} must be an integer, got '{}'", what, text));
+  if (text.empty() || *end != '\0' || errno == ERANGE)
+    Fail(fmt::format("{} must be an integer, got '{}'", what, text));
   return v;
 }
 
@@ -107,6 +110,11 @@ ScenarioResult RunScenario(const std::string& text, const std::string& file, Eng
       commands.at(l.words[0]).fn(ctx, args);
     } catch (const ScenarioFailure& f) {
       return {false, fmt::format("{}:{}: {}: {}", file, l.number, l.words[0], f.what())};
+    } catch (const std::exception& e) {
+      // A fault below the command (a hook, a parser) fails the run at this line, not the
+      // program.
+      return {false, fmt::format("{}:{}: {}: stopped by an error: {}", file, l.number,
+                                 l.words[0], e.what())};
     }
     if (engine.QuitRequested()) break;
   }
@@ -126,12 +134,15 @@ void DumpTree(const Entity& e, int depth, std::string& out) {
 
 ScenarioRegistrar frames{"frames", "frames N", [](ScenarioContext& ctx, const auto& a) {
                            ScenarioContext::Arity(a, 1, 1, "frames N");
-                           ctx.RunFrames(ScenarioContext::Integer(a[0], "N"));
+                           long long n = ScenarioContext::Integer(a[0], "N");
+                           if (n < 0) ScenarioContext::Fail("N must be 0 or more, got " + a[0]);
+                           ctx.RunFrames(n);
                          }};
 ScenarioRegistrar seconds{
     "seconds", "seconds S (real seconds of frames)", [](ScenarioContext& ctx, const auto& a) {
       ScenarioContext::Arity(a, 1, 1, "seconds S");
       double s = ScenarioContext::Number(a[0], "S");
+      if (s < 0) ScenarioContext::Fail("S must be 0 or more, got " + a[0]);
       double end = ctx.engine().time().unscaledTime + s;
       while (ctx.engine().time().unscaledTime + 1e-9 < end && !ctx.QuitRequested()) ctx.RunFrame();
     }};

@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/host/log_text.h"
 
 namespace km::host {
 
 namespace {
 // Log lines quote outside text; a megabyte of it helps nobody.
 std::string Clip(const std::string& s) {
-  constexpr size_t kMax = 120;
-  return s.size() <= kMax ? s : s.substr(0, kMax) + fmt::format("... ({} bytes)", s.size());
+  return ClipForLog(s);
 }
 }  // namespace
 
@@ -52,12 +52,13 @@ void HostBridge::DispatchQueued() {
   for (auto& m : batch) {
     Entity* target = engine_.Find(m.entity, true);
     if (!target || target->IsDestroyed()) {
-      Log::Error(fmt::format("native message '{}' ({}) for a missing entity '{}' dropped", m.method,
-                             Clip(m.text), m.entity));
+      Log::Error(fmt::format("native message '{}' ({}) for a missing entity '{}' dropped",
+                             Clip(m.method), Clip(m.text), Clip(m.entity)));
       continue;
     }
     if (!target->SendMessage(m.method, m.text))
-      Log::Warning(fmt::format("native message '{}' not handled by '{}'", m.method, m.entity));
+      Log::Warning(
+          fmt::format("native message '{}' not handled by '{}'", Clip(m.method), Clip(m.entity)));
   }
 }
 

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/host/log_text.h"
 #include "engine/host/picture.h"
 
 namespace km::host {
 
 namespace {
 std::string Clip(const std::string& s) {
-  constexpr size_t kMax = 120;
-  return s.size() <= kMax ? s : s.substr(0, kMax) + fmt::format("... ({} bytes)", s.size());
+  return ClipForLog(s);
 }
 
 bool IsVideo(const std::string& m) {

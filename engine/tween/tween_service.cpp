@@ -148,6 +148,11 @@ void TweenService::Render(uint32_t i, float progress) {
     return;
   }
   if (n.kind == Kind::Callback) return;
+  // A callback earlier in this placing (a loop's end) may have destroyed the target at once.
+  if (n.bound && n.target.expired()) {
+    MarkDead(i);
+    return;
+  }
   // Unclamped on purpose: back easing overshoots its end.
   float e = progress <= 0 ? 0.0f : progress >= 1 ? 1.0f : Evaluate(n.ease, progress);
   float v[4];

@@ -69,7 +69,7 @@ class UiRect : public Component {
   UiAffine toScreen;              // own space (origin at the lower-left corner) to screen
   float screenRotation = 0;       // degrees about the screen normal, accumulated up the tree
   float scaleFactor = 1;          // canvas units to pixels (the canvas scaler's factor)
-  // Bumped when the laid-out size changes (ScreenResolutionMonitor reacts to it).
+  // Bumped when the laid-out size changes (for code that reacts to a resize).
   uint32_t sizeVersion = 0;
   // Every alpha group from here up allows interaction (buttons read it between passes).
   bool groupsInteractable = true;

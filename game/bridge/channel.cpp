@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/host/log_text.h"
 
 namespace km::game {
 
@@ -35,8 +36,7 @@ std::optional<int> FindMember(std::string_view text, const char* const (&names)[
 }
 
 std::string Clip(std::string_view s) {
-  constexpr size_t kMax = 80;
-  return s.size() <= kMax ? std::string(s) : std::string(s.substr(0, kMax)) + "...";
+  return host::ClipForLog(s);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -77,7 +77,12 @@ void Int(const nlohmann::json& j, const char* key, int& field) {
                it->get<int64_t>() <= std::numeric_limits<int>::max()) ||
               (it->is_number_unsigned() &&
                it->get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max()));
-  if (!fits) throw Abandon{fmt::format("'{}' must be an integer, got {}", key, it->dump())};
+  // Only a number is quoted: printing an outside value of any other type could be megabytes,
+  // and a deeply nested one would exhaust the stack.
+  if (!fits)
+    throw Abandon{it->is_number()
+                      ? fmt::format("'{}' must be an integer, got {}", key, it->dump())
+                      : fmt::format("'{}' must be an integer, got {}", key, TypeOf(*it))};
   field = int(it->get<int64_t>());
 }
 
@@ -149,6 +154,9 @@ ChannelObj ChannelObj::From(const ChannelFields& f, std::vector<bool> entranceAr
 std::vector<bool> ParseEntrance(std::string_view text) {
   std::vector<bool> out;
   if (text.empty()) return out;
+  // A megabyte of "_" from outside would otherwise write a million log lines.
+  constexpr int kWordsLogged = 16;
+  int bad = 0;
   size_t start = 0;
   while (true) {
     size_t end = text.find('_', start);
@@ -159,12 +167,14 @@ std::vector<bool> ParseEntrance(std::string_view text) {
     } else if (EqualsNoCase(word, "false")) {
       out.push_back(false);
     } else {
-      Log::Error("无法将字符串 '" + Clip(piece) + "' 转换为布尔值");
+      if (++bad <= kWordsLogged) Log::Error("无法将字符串 '" + Clip(piece) + "' 转换为布尔值");
       out.push_back(false);
     }
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  if (bad > kWordsLogged)
+    Log::Error(fmt::format("entrance: {} more words are no booleans", bad - kWordsLogged));
   return out;
 }
 

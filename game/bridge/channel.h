@@ -98,7 +98,8 @@ class ChannelObj {
 };
 
 // The entrance switches: pieces joined by "_", each a boolean word read case-insensitively
-// with blanks around it ignored; a piece that is none logs an error and counts as false.
+// with blanks around it ignored; a piece that is none logs an error and counts as false
+// (after the first sixteen such pieces, one line counts the rest).
 std::vector<bool> ParseEntrance(std::string_view text);
 
 // Reads a non-empty "callChannel" JSON object into `fields`, key by key in the fixed

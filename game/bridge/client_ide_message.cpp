@@ -10,6 +10,7 @@
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/host/log_text.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -32,8 +33,7 @@ Ref<ClientIdeMessage>& InstanceRef(Engine& engine) {
 }
 
 std::string Clip(const std::string& s) {
-  constexpr size_t kMax = 120;
-  return s.size() <= kMax ? s : s.substr(0, kMax) + fmt::format("... ({} bytes)", s.size());
+  return host::ClipForLog(s);
 }
 
 template <class T>
@@ -356,7 +356,12 @@ void ClientIdeMessage::AdjustCanvasScalers(const std::string& text) {
 void ClientIdeMessage::AdaptScreen(int screenW, int screenH) {
   Camera* camera = Camera::Main();
   std::optional<float> recorded;
-  if (camera && camera->orthographic) recorded = OldorthographicSize;
+  if (camera && camera->orthographic) {
+    // Nothing recorded yet (the first scene loads before the receiver listens): the camera's
+    // own size is the recorded one, or the adaptation would shrink it to nothing.
+    if (!(OldorthographicSize > 0)) OldorthographicSize = camera->orthographicSize;
+    recorded = OldorthographicSize;
+  }
   ScreenAdaptation r = ComputeScreenAdaptation(width, height, screenW, screenH, recorded);
   lastMatch = r.match;
   if (recorded && r.cameraSize) camera->orthographicSize = *r.cameraSize;

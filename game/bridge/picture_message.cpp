@@ -19,7 +19,10 @@ std::optional<PictureMessage> SplitPictureMessage(std::string_view text, std::st
     if (error) *error = "the index is no number from 1";
     return std::nullopt;
   }
-  return PictureMessage{v, text.substr(at + kSeparator.size())};
+  // The text is split at every separator: the picture is the second piece, up to the next
+  // separator if there is one.
+  std::string_view rest = text.substr(at + kSeparator.size());
+  return PictureMessage{v, rest.substr(0, rest.find(kSeparator))};
 }
 
 Sprite PictureFromBase64(std::string_view base64, std::string* error) {

@@ -18,7 +18,8 @@ struct PictureMessage {
 };
 
 // Nothing (with `error` set) without the separator or with an index that is no decimal
-// number from 1. The range of the index is the receiver's to check.
+// number from 1. The range of the index is the receiver's to check. Like any split, a
+// further separator ends the picture piece.
 std::optional<PictureMessage> SplitPictureMessage(std::string_view text, std::string* error);
 
 // Decodes a base64 picture; nullptr with `error` set when the text is no base64, the bytes

@@ -1,5 +1,7 @@
 #include "game/ui/adapt_screen.h"
 
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "game/ui/safe_area.h"
 
 namespace km::game {
@@ -10,6 +12,10 @@ void AdaptScreen::VisitFields(FieldVisitor& v) {
 }
 
 void AdaptScreen::OnStart() {
+  if (!formTransForm) {
+    Log::Error(entity().Path() + ": AdaptScreen has no formTransForm; no safe-area inset");
+    return;
+  }
   Ref<AdaptScreen> self(this);
   RequestSafeSize([self](int safeSize) {
     AdaptScreen* a = self.Get();

@@ -1,6 +1,7 @@
 #include "game/ui/language_image_component.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 
 namespace km::game {
 
@@ -12,8 +13,12 @@ void LanguageImageComponent::VisitFields(FieldVisitor& v) {
 
 void LanguageImageComponent::ChangLanguage(Language language) {
   if (!mImage) mImage = entity().GetComponent<Image>();
-  if (Image* img = mImage.Get())
+  if (Image* img = mImage.Get()) {
     img->SetSprite(language == Language::Chinese ? ChineseSprite : EnglishSprite);
+  } else if (!toldNoImage_) {
+    toldNoImage_ = true;
+    Log::Error(entity().Path() + ": LanguageImageComponent has no Image to show its picture");
+  }
 }
 
 KM_REGISTER_COMPONENT(LanguageImageComponent);

@@ -15,6 +15,9 @@ class LanguageImageComponent : public Component {
 
   void VisitFields(FieldVisitor& v) override;
   void ChangLanguage(Language language);
+
+ private:
+  bool toldNoImage_ = false;  // the missing image is logged once, not at every scene load
 };
 
 }  // namespace km::game

@@ -1,6 +1,7 @@
 #include "game/ui/language_text_component.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 #include "game/ui/language_manager.h"
 
 namespace km::game {
@@ -35,7 +36,12 @@ void LanguageTextComponent::ChangLanguage(Language language) {
   const std::string& chosen = language == Language::Chinese ? ChineseText : EnglishText;
   if (chosen.empty()) return;
   if (!mText) mText = entity().GetComponent<Text>();
-  if (Text* t = mText.Get()) t->SetText(WithLineBreaks(chosen));
+  if (Text* t = mText.Get()) {
+    t->SetText(WithLineBreaks(chosen));
+  } else if (!toldNoText_) {
+    toldNoText_ = true;
+    Log::Error(entity().Path() + ": LanguageTextComponent has no Text to show '" + chosen + "'");
+  }
 }
 
 KM_REGISTER_COMPONENT(LanguageTextComponent);

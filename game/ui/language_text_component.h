@@ -26,6 +26,9 @@ class LanguageTextComponent : public Component {
 
   // The text as shown: both kinds of line-break marks turned into line breaks.
   static std::string WithLineBreaks(std::string text);
+
+ private:
+  bool toldNoText_ = false;  // the missing text is logged once, not at every scene load
 };
 
 }  // namespace km::game

@@ -1,5 +1,7 @@
 #pragma once
-// Keeps two touch areas laid side by side (move and shoot) at half the screen width each.
+// Keeps two touch areas laid side by side (move and shoot) at half the screen width each,
+// checked every frame. (Phones also re-apply it when the monitor's own rectangle changes
+// size; on the desktop the per-frame check is the whole story.)
 #include "engine/assets/registry.h"
 #include "engine/ui/ui_rect.h"
 

@@ -1,6 +1,7 @@
 #include "game/ui/text_fade.h"
 
 #include "engine/core/entity.h"
+#include "engine/core/log.h"
 
 namespace km::game {
 
@@ -10,6 +11,8 @@ void TextFade::OnStart() {
   if (Text* t = fadetext.Get()) {
     alpha = t->color.a;
     renk = t->color;
+  } else {
+    Log::Error(entity().Path() + ": TextFade has no Text on its object; nothing blinks");
   }
 }
 

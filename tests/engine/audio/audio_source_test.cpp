@@ -1,12 +1,11 @@
 // The audio layer on the silent output: clips by resource path, the play position on the
 // real clock, loops, pause and resume, volumes and the listener.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_source.h"
@@ -153,6 +152,7 @@ TEST_F(AudioSourceTest, SceneFieldsLoadTheClipAndPlayOnAwake) {
 class AudioLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // One folder per process: CTest runs the tests of this fixture in parallel.
     dir = std::filesystem::temp_directory_path() /
           ("km_audio_load_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Sounds");

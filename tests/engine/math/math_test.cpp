@@ -39,7 +39,18 @@ TEST(Quat, EulerConventionTable) {
 }
 
 TEST(Quat, EulerAnglesRoundTripInZeroTo360) {
-  const Vec3 table[] = {{10, 20, 30}, {350, 45, 0}, {0, 270, 15}, {-30, -60, -90}, {80, 190, 359}};
+  const Vec3 table[] = {{10, 20, 30},
+                        {350, 45, 0},
+                        {0, 270, 15},
+                        {-30, -60, -90},
+                        {80, 190, 359},
+                        {120, 0, 0},
+                        {200, 30, 60},
+                        // at x = +-90 (and just short of it) y and z turn about one axis
+                        {90, 30, 20},
+                        {270, 10, 40},
+                        {-90, 0, 0},
+                        {89.9f, 15, 25}};
   for (Vec3 e : table) {
     Quat q = Quat::Euler(e);
     Vec3 back = q.EulerAngles();

@@ -183,6 +183,65 @@ TEST_F(CommandChannel, ShortcutAnswersGoToTheBoolListWhicheverOverload) {
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
 }
 
+// A bool answer goes to the shortcut list only for the three shortcut names; any other
+// name, or a shortcut name in its test form, takes the plain family (the video slot or
+// nothing).
+TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
+  struct Case {
+    std::function<void(BoolCallback)> send;
+    Cmd sent;
+    const char* colour;
+    bool inBoolList, inVideoSlot;
+  } cases[] = {
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onHasShortcutInstalled", std::move(cb)); },
+       {"onHasShortcutInstalled", ""},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onInstallShortcut", "", std::move(cb)); },
+       {"onInstallShortcut", ""},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("isStartupByShortcut", "x", std::move(cb)); },
+       {"isStartupByShortcut", "x"},
+       "#fbff00",
+       true,
+       false},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("ADShowVideo", "Coins", std::move(cb)); },
+       {"ADShowVideo", "Coins"},
+       "#005aff",
+       false,
+       true},
+      {[](BoolCallback cb) { ClientIdeSystem::Control("onEnterGame", std::move(cb)); },
+       {"onEnterGame", ""},
+       "#005aff",
+       false,
+       false},
+      {[](BoolCallback cb) {
+         ClientIdeSystem::Control("onInstallShortcut", "", true, std::move(cb));
+       },
+       {"TestonInstallShortcut", ""},
+       "#005aff",
+       false,
+       false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.sent.first);
+    host::HostBridge::Of(engine).ClearSent();
+    receiver->ActionBool.clear();
+    receiver->Action = nullptr;
+    log.Clear();
+    c.send([](bool) {});
+    EXPECT_EQ(Pairs(Sent()), std::vector<Cmd>{c.sent});
+    EXPECT_TRUE(log.Contains(std::string("<color=") + c.colour +
+                             "> ============== Cell: " + c.sent.first +
+                             " , parame: " + c.sent.second + " ============ </color>"));
+    EXPECT_EQ(receiver->ActionBool.size(), c.inBoolList ? 1u : 0u);
+    EXPECT_EQ(bool(receiver->Action), c.inVideoSlot);
+  }
+}
+
 TEST(CommandChannelNoReceiver, ARequestThatNeedsTheReceiverIsNotSent) {
   Engine engine;
   LogCapture log;

@@ -112,8 +112,9 @@ TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
 // A bad value stops the reading at its key: the keys before it keep their new values, the
 // later fields their old ones, and nobody is served.
 TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
+  const std::string deep = std::string(150000, '[') + std::string(150000, ']');
   struct Case {
-    const char* json;
+    std::string json;
     const char* error;
     Channel channel;                // read before the bad key
     bool moreGames;                 // the old value true survives when the bad key comes first
@@ -132,9 +133,14 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
       {R"([1,2])", "not a JSON object", Channel::huawei, true},
       {"{\"channelName\":\"vivo\",", "not a JSON object", Channel::huawei, true},
       {"{\"mail\":\"\xff\xfe\"}", "not a JSON object", Channel::huawei, true},
+      // Deep nesting where a number belongs is refused like any other wrong type.
+      {R"({"channelName":"vivo","AGE":)" + deep + "}", "'AGE' must be an integer, got array",
+       Channel::vivo, false, ""},
+      {R"({"safeSize":)" + deep + "}", "'safeSize' must be an integer, got array", Channel::Null,
+       false},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 60));
     receiver->initChannel = Channel::huawei;
     receiver->moreGames = true;
     receiver->SCInumber = "old";
@@ -148,6 +154,42 @@ TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
     EXPECT_EQ(receiver->moreGames, c.moreGames);
     EXPECT_EQ(receiver->SCInumber, c.SCInumber);
     receiver->ActionCh.clear();
+  }
+}
+
+// The SDK names channels and platforms by these exact texts (or by their numbers).
+TEST(ChannelMembers, NamesAndNumbersAsTheSdkSendsThem) {
+  const char* channels[] = {
+      "Null",       "vivo",         "huawei",    "huawei_o",    "huawei_blank", "test",
+      "xiaomi",     "oppo",         "honor",     "honor_o",     "douyin",       "douyin_rpk",
+      "vivo_rpk",   "vivo_o_rpk",   "oppo_rpk",  "oppo_o_rpk",  "xiaomi_rpk",   "xiaomi_o_rpk",
+      "huawei_rpk", "huawei_o_rpk", "honor_rpk", "honor_o_rpk", "google",       "g233",
+      "wx",         "ohmo",         "other"};
+  const char* platforms[] = {"Android", "Ios", "WebGL", "Ohmo", "Rpk", "Ohter", "Pc", "Null"};
+  ASSERT_EQ(std::size(channels), size_t(kChannelCount));
+  ASSERT_EQ(std::size(platforms), size_t(kPlatformCount));
+  for (int i = 0; i < kChannelCount; ++i) {
+    SCOPED_TRACE(channels[i]);
+    EXPECT_EQ(ParseChannel(channels[i]), Channel(i));
+    EXPECT_EQ(ParseChannel(std::to_string(i)), Channel(i));
+    EXPECT_STREQ(ToString(Channel(i)), channels[i]);
+  }
+  for (int i = 0; i < kPlatformCount; ++i) {
+    SCOPED_TRACE(platforms[i]);
+    EXPECT_EQ(ParsePlatform(platforms[i]), Platform(i));
+    EXPECT_EQ(ParsePlatform(std::to_string(i)), Platform(i));
+    EXPECT_STREQ(ToString(Platform(i)), platforms[i]);
+  }
+  EXPECT_EQ(int(Channel::oppo), 7);
+  EXPECT_EQ(int(Channel::other), 26);
+  EXPECT_EQ(int(Platform::Null), 7);
+  for (const char* bad : {"OPPO", "oppo ", " 7", "27", "-1", "", "7.0", "0x7"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseChannel(bad), std::nullopt);
+  }
+  for (const char* bad : {"Other", "pc", "8", "-1", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParsePlatform(bad), std::nullopt);
   }
 }
 
@@ -246,6 +288,28 @@ TEST_F(Receiver, PictureAnswers) {
   EXPECT_EQ(got[1]->rgba[0], 10);
   EXPECT_FLOAT_EQ(got[1]->pivot.x, 0.5f);
   EXPECT_FLOAT_EQ(got[1]->pivot.y, 0.5f);
+
+  // The text is split at every separator and the picture is the second piece only.
+  const std::string png = host::EncodeBase64(PngBytes(7, 4));
+  struct Split {
+    std::string text;
+    int width;  // of the picture served; 0 for the default of index 2 (width 2)
+  } splits[] = {
+      {"1_Nexa_" + png + "_Nexa_trailing", 7},
+      {"2_Nexa__Nexa_" + png, 0},
+  };
+  for (auto& c : splits) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    got.clear();
+    ask(1);
+    Send("callImgArr", c.text);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(got[0]);
+    if (c.width)
+      EXPECT_EQ(got[0]->width, c.width);
+    else
+      EXPECT_EQ(got[0], operate->defaultPictures[1]);
+  }
 
   // Bad pictures: the callback is served with no picture and an error is logged.
   for (std::string bad : {std::string("!!!not base64"), host::EncodeBase64("plain text")}) {
@@ -368,6 +432,57 @@ TEST_F(Receiver, HugeEmptyAndBrokenTextsAreSafe) {
   EXPECT_TRUE(answered);
 }
 
+// Whether `s` is well-formed UTF-8 (lead byte, then the right number of continuations).
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A message of outside text writes a few short lines, whatever its size: the quoted part
+// is cut (at a character boundary) and repeated faults are counted, not listed.
+TEST_F(Receiver, LogLinesQuoteOnlyAShortPieceOfOutsideText) {
+  const std::string big(100000, 'x');
+  std::string chinese = "a";  // the cut at 120 bytes falls inside a character
+  for (int i = 0; i < 200; ++i) chinese += "失败";
+  struct Case {
+    std::string entity, method, text;
+    const char* line;
+  } cases[] = {
+      {"ClientIdeMessage", "callFail", chinese, "err：a失败"},
+      {"ClientIdeMessage", "callChannel", R"({"safeSize":")" + big + R"("})",
+       "'safeSize' must be an integer, got string"},
+      {"ClientIdeMessage", "callChannel", R"({"channelName":")" + big + R"("})",
+       "is no Channel member"},
+      {"ClientIdeMessage", "callChannel", "not json " + big, "is not a JSON object"},
+      {"ClientIdeMessage", "callChannel", R"({"entrance":")" + std::string(100000, '_') + R"("})",
+       "99985 more words are no booleans"},
+      {"ClientIdeMessage", "callAbPath", big, "not a JSON list of strings"},
+      {"ClientIdeMessage", "SetAutoVideoAd", big, "no whole number of seconds"},
+      {"ClientIdeMessage", "AdjustCanvasScalers", big, "is not WIDTH_HEIGHT"},
+      {big, big, big, "for a missing entity"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.method.substr(0, 40) + " " + c.line);
+    log.Clear();
+    host::Deliver(c.entity, c.method, c.text);
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(log.Contains(c.line));
+    auto lines = log.Lines();
+    EXPECT_LE(lines.size(), 20u);
+    for (auto& l : lines) {
+      EXPECT_LE(l.text.size(), 600u) << l.text.substr(0, 200);
+      EXPECT_TRUE(IsUtf8(l.text)) << l.text;
+    }
+  }
+}
+
 // ------------------------------------------------------------------ the screen
 
 TEST(ScreenAdaptation, MatchAndCameraSizeForTheScreen) {
@@ -404,7 +519,11 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   camera->orthographicSize = 6;
   auto* canvas = engine.CreateEntity("Canvas")->AddComponent<Canvas>();
   canvas->matchWidthOrHeight = 0.5f;
-  ClientIdeMessage::OldorthographicSize = 6;
+  // Nothing recorded yet: the camera's own size counts, it does not collapse to nothing.
+  ClientIdeMessage::OldorthographicSize = 0;
+  Send("AdjustCanvasScalers", "1920_1080");
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 6);
   Send("AdjustCanvasScalers", "2400_1080");
   EXPECT_EQ(canvas->matchWidthOrHeight, 1);
   EXPECT_FLOAT_EQ(camera->orthographicSize, 6);

@@ -108,7 +108,9 @@ TEST_F(RidePanels, RestartAndHomeFromPauseRestoreTimeBeforeTheLoad) {
       {true, 5, "LoadScene", 4}, {true, 0, "Level1", 0}, {false, 5, "LoadHomeScene", 5}};
   for (auto c : cases) {
     SCOPED_TRACE(c.scene);
-    if (SceneName() != "Level1") ASSERT_NE(Load("Level1"), nullptr);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
     store().SetBrawns(c.energy);
     auto* pause = Shown<PausePanel>();
     ASSERT_EQ(Time::timeScale(), 0);

@@ -184,7 +184,7 @@ TEST_F(Controller, ChassisLeanStaysWithinItsBoundsAndFollowsTheYawRate) {
     }
     EXPECT_EQ(bike->horizontalLean, yaw > 0 ? -50.0f : 50.0f) << "rolling forwards leans into the turn";
   }
-  // The spec'd gains: +1 rad/s of yaw drives the lean towards -4 rolling forwards, +4 backwards.
+  // With the default gain 4: +1 rad/s of yaw drives the lean towards -4 rolling forwards, +4 backwards.
   bike->chassisHorizontalLean = 4;
   for (float forward : {10.0f, -10.0f}) {
     for (int i = 0; i < 300; ++i) {

@@ -9,17 +9,18 @@ namespace km::game::testing {
 namespace {
 
 struct LevelCase {
-  int level;
+  int level;     // 0: the free ride, "GameScene"
   double limit;  // seconds: the autopilot's time with some margin
+  std::string Scene() const { return level ? "Level" + std::to_string(level) : "GameScene"; }
 };
 
 class RideLevels : public RideTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(RideLevels, TheAutopilotFinishesTheLevelInTime) {
-  std::string name = "Level" + std::to_string(GetParam().level);
+  std::string name = GetParam().Scene();
   ASSERT_NE(Load(name), nullptr);
-  BrawnManager::Instance().tempModeId = 1;
-  BrawnManager::Instance().tempLevelId = GetParam().level;
+  BrawnManager::Instance().tempModeId = GetParam().level ? 1 : 0;
+  BrawnManager::Instance().tempLevelId = std::max(1, GetParam().level);
   RideResult r = RideThrough(*this, name, GetParam().limit);
   EXPECT_TRUE(r.won) << r.Describe();
   EXPECT_EQ(r.passed, r.needed) << r.Describe();
@@ -29,11 +30,11 @@ TEST_P(RideLevels, TheAutopilotFinishesTheLevelInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, RideLevels,
-                         ::testing::Values(LevelCase{1, 40}, LevelCase{2, 45}, LevelCase{3, 40},
+                         ::testing::Values(LevelCase{0, 60}, LevelCase{1, 40}, LevelCase{2, 45}, LevelCase{3, 40},
                                            LevelCase{4, 50}, LevelCase{5, 45}, LevelCase{6, 60},
                                            LevelCase{7, 50}, LevelCase{8, 60}, LevelCase{9, 55},
                                            LevelCase{10, 75}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& info) { return info.param.Scene(); });
 
 TEST_F(RideTest, ALevelAskingForMoreCheckpointsThanItsCourseHasIsReportedUnwinnable) {
   ASSERT_NE(Load("Level1"), nullptr);

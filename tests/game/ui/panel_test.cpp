@@ -260,6 +260,48 @@ TEST_F(Panels, MissingOrIncompleteLayoutsRegisterNothing) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "UI/ProbePanel: the root has no ProbePanel component"));
 }
 
+TEST_F(Panels, ButtonPulseAndPressOnRealTime) {
+  struct Case {
+    float laidOutScale, Rate, btnTime;
+  } cases[] = {{1, 1.15f, 0.25f}, {0.8f, 1.15f, 0.25f}, {1, 1.3f, 0.5f}};
+  Time::SetTimeScale(0);  // the pulse plays while the game is paused
+  for (const auto& c : cases) {
+    Entity* b = engine.CreateEntity("Pulse", ui().canvasTrans());
+    auto* r = b->AddComponent<UiRect>();
+    r->sizeDelta = {200, 100};
+    b->AddComponent<Image>();
+    b->transform().SetLocalScale({c.laidOutScale, c.laidOutScale, 1});
+    auto* anime = b->AddComponent<ButtonAnime>();
+    anime->Rate = c.Rate;
+    anime->btnTime = c.btnTime;
+    engine.Frame(0.001);  // starts: BaseScale is the laid-out scale, the pulse from 1
+    const std::string at = std::to_string(c.laidOutScale) + " " + std::to_string(c.Rate);
+    EXPECT_FLOAT_EQ(anime->BaseScale.x, c.laidOutScale) << at;
+    float top = c.laidOutScale * c.Rate;
+    auto scale = [&] { return b->transform().LocalScale().x; };
+    Run(c.btnTime / 2);
+    EXPECT_NEAR(scale(), (1 + top) / 2, 0.01f) << "linear, halfway; " << at;
+    Run(c.btnTime / 2);
+    EXPECT_NEAR(scale(), top, 0.01f) << at;
+    Run(c.btnTime);
+    EXPECT_NEAR(scale(), 1, 0.01f) << "and back to 1; " << at;
+
+    UiSystem::Get().LayoutAll();
+    Vec2 p = r->ScreenCenter();
+    UiEventSystem::Get().PointerDown(0, p);
+    engine.Frame(0.001);
+    Run(c.btnTime);
+    EXPECT_NEAR(scale(), c.laidOutScale, 0.01f) << "a press settles on the base scale; " << at;
+    Run(c.btnTime);
+    EXPECT_NEAR(scale(), c.laidOutScale, 0.01f) << "and stays while held; " << at;
+    UiEventSystem::Get().PointerUp(0, p);
+    engine.Frame(0.001);
+    Destroy(b);
+    engine.Frame(0.001);
+  }
+  Time::SetTimeScale(1);
+}
+
 TEST_F(Panels, ButtonPulsesShareOnePause) {
   Entity* canvas = ui().canvasTrans();
   std::vector<Entity*> buttons;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/scenario.h"
+#include "game/ui/language_manager.h"
+#include "game/ui/language_text_component.h"
 #include "game/ui/msg_panel.h"
 #include "game/ui/tips_panel.h"
 #include "tests/game/ui/panel_fixture.h"
@@ -59,6 +63,39 @@ TEST_F(TipsAndMessages, MessageShowsAndOkCloses) {
   Tap(&msg->okBtm->entity());
   Run(0.6);
   EXPECT_FALSE(ui.IsRegistered("MsgPanel"));
+}
+
+// Every text a layout shows on its own (not filled in by code) reads in both languages.
+TEST_F(TipsAndMessages, LayoutTextsAreSetInBothLanguages) {
+  auto& ui = UIManager::Instance();
+  TipsPanel* tip = ui.ShowPanel<TipsPanel>();
+  MsgPanel* msg = ui.ShowPanel<MsgPanel>();
+  ASSERT_TRUE(tip && msg);
+  struct Case {
+    BasePanel* panel;
+    const Text* filledByCode;
+  } cases[] = {{tip, tip->countText.Get()}, {msg, msg->message.Get()}};
+  auto hasChinese = [](const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (unsigned char)c >= 0xE0; });
+  };
+  for (Language lang : {Language::English, Language::Chinese}) {
+    LanguageManager::mLanguage = lang;
+    LanguageManager::ChangLanguge();
+    for (const auto& c : cases) {
+      int own = 0;
+      for (Text* t : c.panel->entity().GetComponentsInChildren<Text>(true)) {
+        if (t == c.filledByCode) continue;
+        ++own;
+        const std::string where = t->entity().Path() + " in " + LanguageName(lang);
+        auto* l = t->entity().GetComponent<LanguageTextComponent>();
+        ASSERT_NE(l, nullptr) << where << " has no localised text";
+        EXPECT_FALSE(l->ChineseText.empty() || l->EnglishText.empty()) << where;
+        EXPECT_EQ(hasChinese(t->text), lang == Language::Chinese) << where << ": " << t->text;
+      }
+      EXPECT_GT(own, 0) << c.panel->LayoutName();
+    }
+  }
+  LanguageManager::mLanguage = Language::English;
 }
 
 TEST_F(TipsAndMessages, ATipLayoutMissingAChildNamesIt) {

@@ -1,0 +1,60 @@
+// The command line: what each option takes, and the clear error for what it refuses.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace km::app {
+namespace {
+
+TEST(Options, AcceptedLines) {
+  auto r = ParseOptions({"--headless", "--frames", "120", "--script", "a.txt", "--data-dir",
+                         "/tmp/d", "--lang", "zh", "--seed", "42", "--scene", "Ride"});
+  ASSERT_TRUE(r.options) << r.error;
+  const Options& o = *r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 120);
+  EXPECT_EQ(o.script, "a.txt");
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.lang, "zh");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.scene, "Ride");
+  EXPECT_DOUBLE_EQ(o.frameTime, 1.0 / 60.0);
+
+  auto none = ParseOptions({});
+  ASSERT_TRUE(none.options);
+  EXPECT_FALSE(none.options->headless);
+  EXPECT_EQ(none.options->frames, -1);
+  EXPECT_TRUE(ParseOptions({"--help"}).options->showHelp);
+  EXPECT_TRUE(ParseOptions({"--version"}).options->showVersion);
+}
+
+TEST(Options, RefusedLinesNameTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--bogus"}, "unknown argument '--bogus'"},
+      {{"headless"}, "unknown argument 'headless'"},
+      {{"--frames"}, "--frames needs a whole number"},
+      {{"--frames", "ten"}, "--frames needs a whole number"},
+      {{"--frames", "-1"}, "--frames needs a whole number"},
+      {{"--frames", "12x"}, "--frames needs a whole number"},
+      {{"--frames", "99999999999999999999999"}, "--frames needs a whole number"},
+      {{"--seed", "-3"}, "--seed needs a whole number"},
+      {{"--seed", "99999999999999999999999"}, "--seed needs a whole number"},
+      {{"--lang", "fr"}, "--lang must be zh or en"},
+      {{"--lang"}, "--lang must be zh or en"},
+      {{"--script"}, "--script needs a file"},
+      {{"--data-dir", ""}, "--data-dir needs a directory"},
+      {{"--scene", ""}, "--scene needs a scene name"},
+      {{"--at", "nan"}, "--at needs a number of seconds"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseOptions(c.args);
+    EXPECT_FALSE(r.options) << c.args[0];
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace km::app
