@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -157,7 +159,8 @@ TEST_F(BKMusicTest, SoundsThatDoNotLoadLogTheirLineAndMakeNothing) {
 }
 
 TEST_F(BKMusicTest, AnUndecodableFileIsAnErrorLineAndNothingPlays) {
-  const auto dir = std::filesystem::temp_directory_path() / "km_bkmusic_broken";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("km_bkmusic_broken-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Sounds");
   std::ofstream(dir / "Sounds" / "Broken.ogg") << "OggS but nothing after it";
   const auto roots = Resources::Roots();

@@ -1,6 +1,7 @@
 // The rewarded video end to end, through the real program and the desktop SDK stand-in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -42,7 +43,7 @@ TEST(RewardedVideoFlow, TheScenarioPassesThroughTheStandIn) {
 
 // The same commands can fail a run: an answer expected that never came.
 TEST(RewardedVideoFlow, AnUnansweredVideoFailsTheExpectation) {
-  std::string script = "/tmp/km-bridge-flow-hold.txt";
+  std::string script = "/tmp/km-bridge-flow-hold-" + std::to_string(::getpid()) + ".txt";
   std::ofstream(script)
       << "sdk-policy hold\nbridge-video Coins\nseconds 1\nexpect-video-answers t\n";
   ProgramRun r = RunProgram("--script " + script);

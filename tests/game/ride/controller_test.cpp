@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/box_collider.h"
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "km-ride-missing";
+  fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
   fs::create_directories(dir / "Scenes");
   std::ifstream in(std::string(KM_ASSET_DIR) + "/Scenes/Level4.json");
   nlohmann::json scene = nlohmann::json::parse(in);
