@@ -1,5 +1,8 @@
 // The motorcycle controller on a real level: the drivetrain inside the physics step, the
 // wheel visuals, the lean, the bike choice and a level that lacks what the bike needs.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -218,29 +221,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "km-ride-missing";
-  fs::create_directories(dir / "Scenes");
+  struct Case {
+    std::vector<std::string> erased;  // controller fields left out of the level
+    bool keepsBody = true;            // false: the bike's rigid body is left out as well
+  } cases[] = {
+      {{"COM", "meter"}},
+      // The wheel-slip effect is set up at the start from the wheel colliders.
+      {{"FrontWheelCollider"}},
+      {{"RearWheelCollider", "engineTorqueCurve"}},
+      {{}, false},
+  };
   std::ifstream in(std::string(KM_ASSET_DIR) + "/Scenes/Level4.json");
-  nlohmann::json scene = nlohmann::json::parse(in);
-  for (auto& root : scene["entities"])
-    if (root["name"] == "Motorcycle")
-      for (auto& c : root["components"])
-        if (c["type"] == "KestrelMotorcycleController") {
-          c["fields"].erase("COM");
-          c["fields"].erase("meter");
-        }
-  std::ofstream(dir / "Scenes/Level4.json") << scene.dump();
+  const nlohmann::json original = nlohmann::json::parse(in);
+  fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Scenes");
   Resources::SetRoots({dir.string(), KM_ASSET_DIR});
-  engine.LoadScene("Level4");
-  engine.ApplyPendingSceneLoad();
-  display = UIManager::Instance().GetPanel<GamePanel>();
-  display->motorInput = 1;
-  Seconds(1);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'COM'"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'meter'"));
-  auto* b = engine.FindObjectOfType<KestrelMotorcycleController>();
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->RearWheelCollider->motorTorque, 0) << "no drive from an incomplete bike";
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.erased;
+    if (!c.keepsBody) expected.insert(expected.begin(), "rigid");
+    SCOPED_TRACE(::testing::PrintToString(expected));
+    nlohmann::json scene = original;
+    for (auto& root : scene["entities"]) {
+      if (root["name"] != "Motorcycle") continue;
+      auto& comps = root["components"];
+      for (auto& comp : comps)
+        if (comp["type"] == "KestrelMotorcycleController")
+          for (const std::string& f : c.erased) comp["fields"].erase(f);
+      if (!c.keepsBody)
+        comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                   [](const nlohmann::json& j) { return j["type"] == "RigidBody"; }),
+                    comps.end());
+    }
+    std::ofstream(dir / "Scenes/Level4.json") << scene.dump();
+    Resources::ClearCache();
+    log.Clear();
+    engine.LoadScene("Level4");
+    engine.ApplyPendingSceneLoad();
+    display = UIManager::Instance().GetPanel<GamePanel>();
+    ASSERT_NE(display, nullptr);
+    display->motorInput = 1;
+    Seconds(1);
+    for (const std::string& f : expected)
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no '" + f + "'"))
+          << f;
+    auto* b = engine.FindObjectOfType<KestrelMotorcycleController>();
+    ASSERT_NE(b, nullptr);
+    if (WheelCollider* rear = b->RearWheelCollider.Get()) {
+      EXPECT_EQ(rear->motorTorque, 0) << "no drive from an incomplete bike";
+    }
+    EXPECT_EQ(b->Speed, 0);
+  }
   fs::remove_all(dir);
 }
 
