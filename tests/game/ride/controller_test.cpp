@@ -235,7 +235,7 @@ TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert)
   const nlohmann::json original = nlohmann::json::parse(in);
   fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
   fs::create_directories(dir / "Scenes");
-  Resources::SetRoots({dir.string(), KM_ASSET_DIR});
+  Resources::SetRoots({dir.string(), KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
   for (const Case& c : cases) {
     std::vector<std::string> expected = c.erased;
     if (!c.keepsBody) expected.insert(expected.begin(), "rigid");

@@ -25,8 +25,11 @@ class Course : public RideTest {
     for (Entity* e : engine.FindAllWithTag("Finish")) out.push_back(e->GetComponent<Collider>());
     return out;
   }
+  // The impact sound's temporary object lives as long as its clip.
   bool ImpactSoundPlayed() {
-    return engine.Find("SoundTemp_Sounds/Impact1") != nullptr || log.Contains("Sounds/Impact1");
+    for (Entity* e : engine.FindAllWithTag(BKMusic::kTempTag))
+      if (e->Name() == "SoundTemp_Sounds/Impact1") return true;
+    return false;
   }
   // A wall across the road `ahead` metres in front of the bike.
   Entity* Wall(float ahead, const char* tag) {
