@@ -72,6 +72,35 @@ TEST_F(Course, ThreeCheckpointsHideThePassedMarkersAndAPassTwiceCountsTwice) {
   EXPECT_TRUE(bike->isOver);
 }
 
+TEST_F(Course, OnlyAKillVolumeOrTheLastCheckpointEndsTheRideThroughATrigger) {
+  struct Case {
+    const char* tag;
+    int needed;
+    bool running, won;
+    int passed;
+  } cases[] = {
+      {"Engel2", 1, false, false, 0},
+      {"Untagged", 1, true, false, 0},
+      {"Engel", 1, true, false, 0},  // an obstacle ends the ride by contact, not as a trigger
+      {"Finish", 2, true, false, 1},
+      {"Finish", 1, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tag << ", " << c.needed << " needed");
+    ASSERT_NE(Load("Level1"), nullptr);
+    bike->pointSayisi = c.needed;
+    Entity* volume = engine.CreateEntity("Volume");
+    volume->SetTag(c.tag);
+    auto* box = volume->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    bike->OnTriggerEnter(*box);
+    EXPECT_EQ(bike->oyunaktif, c.running);
+    EXPECT_EQ(bike->isOver, c.won);
+    EXPECT_EQ(bike->gecilenpointSayisi, c.passed);
+    EXPECT_EQ(bike->kazaneffect->ActiveSelf(), c.won);
+  }
+}
+
 TEST_F(Course, AnObstacleAtWalkingPaceEndsTheRideSilently) {
   ASSERT_NE(Load("Level1"), nullptr);
   Wall(2.0f, "Engel");
