@@ -10,8 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/math/mathf.h"
-#include "game/ride/drivetrain.h"
 #include "engine/render/camera.h"
+#include "game/ride/drivetrain.h"
 #include "game/ride/ride_links.h"
 
 namespace km::game {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/assets/registry.h"
-#include "engine/assets/registry.h"
 #include "engine/core/routine.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"

@@ -126,6 +126,8 @@ void KestrelMotorcycleController::Lost() {
 }
 
 void KestrelMotorcycleController::SmokeInit() {
+  // The effects ride on the wheel colliders; a level without them is reported at the start.
+  if (!FrontWheelCollider || !RearWheelCollider) return;
   std::string name;
   for (int i = 0; i < 2; ++i) {
     Entity* made = Resources::Instantiate(WheelSlipTemplate.path);

@@ -1,5 +1,8 @@
 // The motorcycle controller on a real level: the drivetrain inside the physics step, the
 // wheel visuals, the lean, the bike choice and a level that lacks what the bike needs.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +87,78 @@ TEST_F(Controller, DownshiftsFollowTheTableAndAnEmptyTableNeverShiftsDown) {
     if (empty) EXPECT_EQ(bike->currentGear, 4);
     else EXPECT_LT(bike->currentGear, 4);
   }
+}
+
+TEST_F(Controller, ADownshiftEngagesTheHighestGearWhoseTableSpeedLiesBelowTheSpeed) {
+  struct Case {
+    int from;
+    float kmh;
+    int engaged;
+  } cases[] = {
+      {5, 50, 2},  // above 40, below 60
+      {5, 40, 1},  // a threshold itself is not below the speed
+      {5, 10, 0},
+      {5, 75, 3},
+      {1, 75, 3},  // the table alone decides, even above the gear engaged
+  };
+  bike->gearSpeed = {-1, 20, 40, 60};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "gear " << c.from << " at " << c.kmh << " km/h");
+    ASSERT_FALSE(bike->changingGear);
+    bike->currentGear = c.from;
+    bike->Speed = c.kmh;
+    bike->EngineRPM = bike->MinEngineRPM + 499;
+    bike->ShiftGears();
+    ASSERT_TRUE(bike->changingGear);
+    EXPECT_EQ(bike->currentGear, c.from) << "the gear changes only after the wait";
+    int frames = 0;
+    while (bike->changingGear && frames < 60) Frame(), ++frames;
+    EXPECT_EQ(frames, 30) << "half a second";
+    EXPECT_EQ(bike->currentGear, c.engaged);
+  }
+}
+
+TEST_F(Controller, TheBodyNeverRollsAndItsCentreOfMassFollowsTheMarker) {
+  RigidBody& body = *bike->rigid;
+  EXPECT_TRUE(body.FreezeRotationZ());
+  EXPECT_FALSE(body.FreezeRotationX());
+  EXPECT_FALSE(body.FreezeRotationY());
+  EXPECT_EQ(body.MaxAngularVelocity(), 2);
+  EXPECT_TRUE(body.UseGravity());
+
+  Vec3 before = bike->transform().EulerAngles();
+  bike->transform().SetRotation(Quat::Euler(before.x + 4, before.y, 25));
+  bike->Inputs();
+  Vec3 after = bike->transform().EulerAngles();
+  EXPECT_NEAR(DeltaAngle(after.z, 0), 0, 1e-3f) << "the roll is put back to zero";
+  EXPECT_NEAR(DeltaAngle(after.x, before.x + 4), 0, 1e-3f) << "the pitch stays";
+  EXPECT_NEAR(DeltaAngle(after.y, before.y), 0, 1e-3f) << "the heading stays";
+
+  // A marker moved during the ride takes effect at the next frame, scaled by the root.
+  bike->transform().SetLocalScale({2, 1.5f, 0.5f});
+  bike->COM->transform().SetLocalPosition({0.1f, 0.4f, -0.2f});
+  Frame();
+  Vec3 com = body.CenterOfMass();
+  EXPECT_NEAR((com - Vec3{0.2f, 0.6f, -0.1f}).Length(), 0, 1e-5f);
+}
+
+TEST_F(Controller, ThePedalCrankTurnsWithTheSpeedNotTheDistance) {
+  Entity* crank = engine.CreateEntity("Crank");
+  bike->pedal = Ref<Entity>(crank);
+  bike->oyunaktif = false;
+  auto at = [&](float kmh) {
+    bike->Speed = kmh;
+    bike->WheelAlign();
+    return crank->transform().Rotation();
+  };
+  Quat still = at(0);
+  struct Case { float kmh, degrees; } cases[] = {{0.5f, 25.5f}, {1, 51}, {2, 102}};
+  for (auto c : cases) {
+    Quat q = at(c.kmh);
+    EXPECT_NEAR(Angle(q, at(c.kmh)), 0, 1e-3f) << c.kmh << ": a steady speed holds the crank";
+    EXPECT_NEAR(Angle(q, still), c.degrees, 0.5f) << c.kmh;
+  }
+  EXPECT_NEAR(Angle(at(0), still), 0, 1e-3f) << "slowing down turns the crank back";
 }
 
 TEST_F(Controller, SteerLockWithTheDefaultsIsTwentyTwoAndAHalfDegreesAtFortyKmh) {
@@ -220,29 +295,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert) {
   namespace fs = std::filesystem;
+<<<<<<< HEAD
   fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
   fs::create_directories(dir / "Scenes");
+=======
+  struct Case {
+    std::vector<std::string> erased;  // controller fields left out of the level
+    bool keepsBody = true;            // false: the bike's rigid body is left out as well
+  } cases[] = {
+      {{"COM", "meter"}},
+      // The wheel-slip effect is set up at the start from the wheel colliders.
+      {{"FrontWheelCollider"}},
+      {{"RearWheelCollider", "engineTorqueCurve"}},
+      {{}, false},
+  };
+>>>>>>> review-ride
   std::ifstream in(std::string(KM_ASSET_DIR) + "/Scenes/Level4.json");
-  nlohmann::json scene = nlohmann::json::parse(in);
-  for (auto& root : scene["entities"])
-    if (root["name"] == "Motorcycle")
-      for (auto& c : root["components"])
-        if (c["type"] == "KestrelMotorcycleController") {
-          c["fields"].erase("COM");
-          c["fields"].erase("meter");
-        }
-  std::ofstream(dir / "Scenes/Level4.json") << scene.dump();
-  Resources::SetRoots({dir.string(), KM_ASSET_DIR});
-  engine.LoadScene("Level4");
-  engine.ApplyPendingSceneLoad();
-  display = UIManager::Instance().GetPanel<GamePanel>();
-  display->motorInput = 1;
-  Seconds(1);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'COM'"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no 'meter'"));
-  auto* b = engine.FindObjectOfType<KestrelMotorcycleController>();
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->RearWheelCollider->motorTorque, 0) << "no drive from an incomplete bike";
+  const nlohmann::json original = nlohmann::json::parse(in);
+  fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Scenes");
+  Resources::SetRoots({dir.string(), KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.erased;
+    if (!c.keepsBody) expected.insert(expected.begin(), "rigid");
+    SCOPED_TRACE(::testing::PrintToString(expected));
+    nlohmann::json scene = original;
+    for (auto& root : scene["entities"]) {
+      if (root["name"] != "Motorcycle") continue;
+      auto& comps = root["components"];
+      for (auto& comp : comps)
+        if (comp["type"] == "KestrelMotorcycleController")
+          for (const std::string& f : c.erased) comp["fields"].erase(f);
+      if (!c.keepsBody)
+        comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                   [](const nlohmann::json& j) { return j["type"] == "RigidBody"; }),
+                    comps.end());
+    }
+    std::ofstream(dir / "Scenes/Level4.json") << scene.dump();
+    Resources::ClearCache();
+    log.Clear();
+    engine.LoadScene("Level4");
+    engine.ApplyPendingSceneLoad();
+    display = UIManager::Instance().GetPanel<GamePanel>();
+    ASSERT_NE(display, nullptr);
+    display->motorInput = 1;
+    Seconds(1);
+    for (const std::string& f : expected)
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no '" + f + "'"))
+          << f;
+    auto* b = engine.FindObjectOfType<KestrelMotorcycleController>();
+    ASSERT_NE(b, nullptr);
+    if (WheelCollider* rear = b->RearWheelCollider.Get()) {
+      EXPECT_EQ(rear->motorTorque, 0) << "no drive from an incomplete bike";
+    }
+    EXPECT_EQ(b->Speed, 0);
+  }
   fs::remove_all(dir);
 }
 

@@ -25,8 +25,11 @@ class Course : public RideTest {
     for (Entity* e : engine.FindAllWithTag("Finish")) out.push_back(e->GetComponent<Collider>());
     return out;
   }
+  // The impact sound's temporary object lives as long as its clip.
   bool ImpactSoundPlayed() {
-    return engine.Find("SoundTemp_Sounds/Impact1") != nullptr || log.Contains("Sounds/Impact1");
+    for (Entity* e : engine.FindAllWithTag(BKMusic::kTempTag))
+      if (e->Name() == "SoundTemp_Sounds/Impact1") return true;
+    return false;
   }
   // A wall across the road `ahead` metres in front of the bike.
   Entity* Wall(float ahead, const char* tag) {
@@ -67,6 +70,35 @@ TEST_F(Course, ThreeCheckpointsHideThePassedMarkersAndAPassTwiceCountsTwice) {
   bike->OnTriggerEnter(*first);
   EXPECT_FALSE(bike->oyunaktif);
   EXPECT_TRUE(bike->isOver);
+}
+
+TEST_F(Course, OnlyAKillVolumeOrTheLastCheckpointEndsTheRideThroughATrigger) {
+  struct Case {
+    const char* tag;
+    int needed;
+    bool running, won;
+    int passed;
+  } cases[] = {
+      {"Engel2", 1, false, false, 0},
+      {"Untagged", 1, true, false, 0},
+      {"Engel", 1, true, false, 0},  // an obstacle ends the ride by contact, not as a trigger
+      {"Finish", 2, true, false, 1},
+      {"Finish", 1, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tag << ", " << c.needed << " needed");
+    ASSERT_NE(Load("Level1"), nullptr);
+    bike->pointSayisi = c.needed;
+    Entity* volume = engine.CreateEntity("Volume");
+    volume->SetTag(c.tag);
+    auto* box = volume->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    bike->OnTriggerEnter(*box);
+    EXPECT_EQ(bike->oyunaktif, c.running);
+    EXPECT_EQ(bike->isOver, c.won);
+    EXPECT_EQ(bike->gecilenpointSayisi, c.passed);
+    EXPECT_EQ(bike->kazaneffect->ActiveSelf(), c.won);
+  }
 }
 
 TEST_F(Course, AnObstacleAtWalkingPaceEndsTheRideSilently) {

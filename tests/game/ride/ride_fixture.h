@@ -27,7 +27,7 @@ class RideWorld {
   RideWorld() {
     Prefs::UseMemory();
     BrawnManager::ResetInstance();
-    Resources::SetRoots({KM_ASSET_DIR});
+    Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
     engine.SetBuildList(LoadBuildList());
     InstallSceneBuilder(engine);
   }
