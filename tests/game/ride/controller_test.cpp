@@ -295,10 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert) {
   namespace fs = std::filesystem;
-<<<<<<< HEAD
-  fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "Scenes");
-=======
   struct Case {
     std::vector<std::string> erased;  // controller fields left out of the level
     bool keepsBody = true;            // false: the bike's rigid body is left out as well
@@ -309,7 +305,6 @@ TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert)
       {{"RearWheelCollider", "engineTorqueCurve"}},
       {{}, false},
   };
->>>>>>> review-ride
   std::ifstream in(std::string(KM_ASSET_DIR) + "/Scenes/Level4.json");
   const nlohmann::json original = nlohmann::json::parse(in);
   fs::path dir = fs::temp_directory_path() / ("km-ride-missing-" + std::to_string(::getpid()));
