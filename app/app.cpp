@@ -18,15 +18,6 @@ namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
 void OnSignal(int) { gInterrupted = 1; }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 // Headless: fixed frame times, a script or a number of frames.
 int RunHeadless(BootContext& ctx) {
   const Options& options = ctx.options;
@@ -40,24 +31,7 @@ int RunHeadless(BootContext& ctx) {
     }
     engine.Frame(options.frameTime);
   };
-  if (!options.script.empty()) {
-    std::string text;
-    if (!ReadFile(options.script, text)) {
-      Log::Error("cannot read the script '" + options.script + "'");
-      return 2;
-    }
-    ScenarioResult r = RunScenario(text, options.script, engine, frame);
-    if (!r.ok) {
-      Log::Error("scenario failed: " + r.message);
-      return 1;
-    }
-    if (gInterrupted) {
-      Log::Error("scenario interrupted before its end: " + options.script);
-      return 1;
-    }
-    Log::Info("scenario passed: " + options.script);
-    return 0;
-  }
+  if (!options.script.empty()) return PlayScript(ctx, frame);
   long long n = 0;
   while (!engine.QuitRequested() && !gInterrupted && (options.frames < 0 || n < options.frames)) {
     frame();
@@ -68,6 +42,28 @@ int RunHeadless(BootContext& ctx) {
 }  // namespace
 
 bool Interrupted() { return gInterrupted != 0; }
+
+int PlayScript(BootContext& ctx, const std::function<void()>& frame) {
+  const std::string& file = ctx.options.script;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("cannot read the script '" + file + "'");
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  ScenarioResult r = RunScenario(text.str(), file, ctx.engine, frame);
+  if (!r.ok) {
+    Log::Error("scenario failed: " + r.message);
+    return 1;
+  }
+  if (gInterrupted) {
+    Log::Error("scenario interrupted before its end: " + file);
+    return 1;
+  }
+  Log::Info("scenario passed: " + file);
+  return 0;
+}
 
 int Run(const Options& options) {
   std::signal(SIGINT, OnSignal);

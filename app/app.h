@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "app/options.h"
 
 namespace km::app {
@@ -9,5 +11,10 @@ int Run(const Options& options);
 
 // True once SIGINT or SIGTERM arrived (loops end at the next frame).
 bool Interrupted();
+
+struct BootContext;
+// Plays the --script file with `frame` as one frame: 0 passed, 1 failed or interrupted,
+// 2 unreadable.
+int PlayScript(BootContext& ctx, const std::function<void()>& frame);
 
 }  // namespace km::app

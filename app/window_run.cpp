@@ -154,14 +154,6 @@ void WindowFrame(BootContext& ctx) {
   }
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 }  // namespace
 
@@ -216,20 +208,7 @@ int RunWindow(BootContext& ctx) {
   const Options& options = ctx.options;
   Engine& engine = ctx.engine;
   auto frame = [&] { WindowFrame(ctx); };
-  if (!options.script.empty()) {
-    std::string text;
-    if (!ReadFile(options.script, text)) {
-      Log::Error("cannot read the script '" + options.script + "'");
-      return 2;
-    }
-    ScenarioResult res = RunScenario(text, options.script, engine, frame);
-    if (!res.ok) {
-      Log::Error("scenario failed: " + res.message);
-      return 1;
-    }
-    Log::Info("scenario passed: " + options.script);
-    return 0;
-  }
+  if (!options.script.empty()) return PlayScript(ctx, frame);
   long long n = 0;
   bool shotTaken = false;
   while (!engine.QuitRequested() && !Interrupted() && (options.frames < 0 || n < options.frames)) {
