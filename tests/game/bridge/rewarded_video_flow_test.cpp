@@ -1,5 +1,7 @@
 // The rewarded video end to end, through the real program and the desktop SDK stand-in.
 #include <gtest/gtest.h>
+
+#include "tests/program_run.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,27 +13,8 @@
 
 namespace {
 
-struct ProgramRun {
-  int code = -1;
-  std::string output;
-};
-
-ProgramRun RunProgram(const std::string& args) {
-  char dir[] = "/tmp/km-bridge-flow-XXXXXX";
-  if (!mkdtemp(dir)) return {};
-  std::string cmd =
-      std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
-  ProgramRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::system(("rm -rf " + std::string(dir)).c_str());
-  return r;
-}
+using km::test::ProgramRun;
+using km::test::RunProgram;
 
 TEST(RewardedVideoFlow, TheScenarioPassesThroughTheStandIn) {
   ProgramRun r = RunProgram(std::string("--script ") + KM_TEST_DIR + "/flows/rewarded_video.txt");

@@ -1,0 +1,35 @@
+#pragma once
+// Runs the real program headless with a fresh data folder and collects what it printed.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace km::test {
+
+struct ProgramRun {
+  int code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+inline ProgramRun RunProgram(const std::string& args) {
+  char dir[] = "/tmp/km-program-XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  std::string cmd =
+      std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
+  ProgramRun r;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return r;
+}
+
+}  // namespace km::test
