@@ -21,24 +21,27 @@ class RidePanels : public RideTest {
     store().tempLevelId = 3;
   }
   static BrawnManager& store() { return BrawnManager::Instance(); }
+  // A finger near the lower-left corner of the entity, not at its centre, so that only an
+  // entity shown at its full size takes it.
   void Tap(Entity& e) {
     auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = e.GetComponent<UiRect>()->ScreenCenter();
+    const UiRect& r = *e.GetComponent<UiRect>();
+    Vec2 c = r.toScreen.Apply(r.localSize * 0.15f);
     ui.PointerDown(30, c);
     Frame();
     ui.PointerUp(30, c);
     Frame();
   }
+  // A finger on the button: it must be on screen, at its size and on top to be pressed.
   void Click(Button* b) {
     ASSERT_NE(b, nullptr);
-    b->onClick.Invoke();
-    Frame();
+    Tap(b->entity());
   }
   std::string SceneName() { return engine.ActiveScene().Name(); }
   template <class T>
   T* Shown() {
     T* p = UIManager::Instance().ShowPanel<T>();
-    Frames(30);  // its Init has run and the opening has played
+    Frames(60);  // its Init has run, the opening and the buttons' pop-in have played
     return p;
   }
 };
@@ -97,6 +100,9 @@ TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
   EXPECT_EQ(bike->transform().Position(), bikeAt) << "the ride stands still";
   EXPECT_NEAR(pause->formTransForm->transform().LocalScale().x, 1, 1e-3f);
   EXPECT_NEAR(pause->panelCanvasGroup->alpha, 1, 1e-3f);
+  for (Button* b : {pause->resumeBtn.Get(), pause->restartBtn.Get(), pause->homeBtn.Get()})
+    EXPECT_NEAR(b->entity().transform().LocalScale().x, 1, 1e-3f)
+        << b->entity().Name() << " must be whole while the game is stopped";
   Click(pause->resumeBtn.Get());
   EXPECT_EQ(Time::timeScale(), 1);
   Frames(40);
