@@ -164,14 +164,82 @@ TEST_F(RidePanels, ALostFreeRideHasNoNextButton) {
 }
 
 TEST_F(RidePanels, LostNextIntoAnUnlockedLevelCostsOneEnergyAndHidesTheVideoMark) {
-  store().SetLevels(5);
-  store().tempLevelId = 2;
-  auto* lost = Shown<LostPanel>();
-  EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
-  Click(lost->nextBtn.Get());
-  EXPECT_EQ(store().tempLevelId, 3);
-  EXPECT_EQ(store().Brawns(), 4);
-  EXPECT_EQ(SceneName(), "LoadScene");
+  // After the last level Next goes round to the first, which is never locked: no video.
+  struct Case { int ridden, levels, next; } cases[] = {{2, 5, 3}, {BrawnManager::MaxLevel, 10, 1}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.ridden);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
+    store().SetBrawns(5);
+    store().SetLevels(c.levels);
+    store().tempLevelId = c.ridden;
+    auto* lost = Shown<LostPanel>();
+    EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
+    Click(lost->nextBtn.Get());
+    EXPECT_EQ(store().tempLevelId, c.next);
+    EXPECT_EQ(store().Brawns(), 4);
+    EXPECT_EQ(store().Levels(), c.levels);
+    EXPECT_EQ(SceneName(), "LoadScene");
+    UIManager::Instance().HidePanel<LostPanel>();
+    Frames(40);
+  }
+}
+
+// Every button that starts a ride pays one energy unit on the way into the loading scene;
+// with no energy the energy offer opens instead, and a loading scene that cannot be loaded
+// costs nothing.
+TEST_F(RidePanels, EveryRideButtonCostsOneEnergyUnitOnlyWhenTheRideStarts) {
+  enum class Op { PauseRestart, WinNext, WinRestart, LostNext, LostRestart };
+  struct Action { Op op; const char* name; } actions[] = {
+      {Op::PauseRestart, "pause restart"}, {Op::WinNext, "win next"},
+      {Op::WinRestart, "win restart"}, {Op::LostNext, "lost next"},
+      {Op::LostRestart, "lost restart"}};
+  struct Case { const char* name; int energy; bool loadingScene; } conditions[] = {
+      {"energy left", 2, true}, {"no energy", 0, true}, {"no loading scene", 2, false}};
+  const std::vector<std::string> build = engine.BuildList();
+  std::vector<std::string> noLoading;
+  for (auto& n : build)
+    if (n != "LoadScene") noLoading.push_back(n);
+  for (auto a : actions) {
+    for (auto c : conditions) {
+      SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+      engine.SetBuildList(build);
+      if (SceneName() != "Level1") {
+        ASSERT_NE(Load("Level1"), nullptr);
+      }
+      store().SetBrawns(c.energy);
+      store().SetLevels(5);
+      store().tempLevelId = 2;
+      const char* panel = a.op == Op::PauseRestart ? "PausePanel"
+                          : a.op == Op::WinNext || a.op == Op::WinRestart ? "WinPanel"
+                                                                          : "LostPanel";
+      Button* button = nullptr;
+      if (a.op == Op::PauseRestart) button = Shown<PausePanel>()->restartBtn.Get();
+      if (a.op == Op::WinNext) button = Shown<WinPanel>()->nextBtn.Get();
+      if (a.op == Op::WinRestart) button = Shown<WinPanel>()->restartBtn.Get();
+      if (a.op == Op::LostNext) button = Shown<LostPanel>()->nextBtn.Get();
+      if (a.op == Op::LostRestart) button = Shown<LostPanel>()->restartBtn.Get();
+      engine.SetBuildList(c.loadingScene ? build : noLoading);
+      const int offersBefore = log.Count("panel BrawnPanel");
+      Click(button);
+      const bool starts = c.energy > 0 && c.loadingScene;
+      const bool offered = log.Count("panel BrawnPanel") > offersBefore ||
+                           UIManager::Instance().Find("BrawnPanel") != nullptr;
+      EXPECT_EQ(store().Brawns(), starts ? c.energy - 1 : c.energy);
+      EXPECT_EQ(Prefs::GetInt("TestBrawns"), store().Brawns()) << "stored";
+      EXPECT_EQ(SceneName(), starts ? "LoadScene" : "Level1");
+      EXPECT_EQ(offered, c.energy == 0);
+      EXPECT_EQ(Time::timeScale(), 1);
+      // Win's next moves on only with the ride; lost's next has moved on before deciding.
+      int level = a.op == Op::LostNext || (a.op == Op::WinNext && starts) ? 3 : 2;
+      EXPECT_EQ(store().tempLevelId, level);
+      UIManager::Instance().HidePanel("BrawnPanel");
+      UIManager::Instance().HidePanel(panel);
+      Frames(40);
+    }
+  }
+  engine.SetBuildList(build);
 }
 
 TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
