@@ -263,7 +263,80 @@ TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
     EXPECT_EQ(store().Brawns(), 5) << "no energy is spent on the video path";
     EXPECT_EQ(store().Levels(), watched ? 3 : 2);
     EXPECT_EQ(SceneName(), watched ? "LoadScene" : "Level1");
+    bool alerted = false;
+    for (auto& s : host::HostBridge::Of(engine).Sent())
+      alerted = alerted || (s.method == "ADShowAlert" && s.text == "Failed to next level!");
+    EXPECT_EQ(alerted, !watched);
     UIManager::Instance().HidePanel<LostPanel>();
+    Frames(40);
+  }
+}
+
+// What each panel tells the publisher's SDK: its placement and operate request when it
+// opens and closes, and the placements of its buttons.
+TEST_F(RidePanels, EachPanelStepSendsItsPlacementsAndOperateRequest) {
+  using Sent = std::vector<std::string>;
+  const Sent pause = {"ADShowNative 101", "TestADInterstitial "};
+  const Sent inGame = {"ADShowNative 108"}, home = {"ADShowNative 106"};
+  const Sent win = {"TestADShowNative 103", "onReqOperate 3"};
+  const Sent lost = {"TestADShowNative 104", "onReqOperate 4"};
+  struct Case {
+    const char* name;
+    const char* panel;
+    int energy, levels;
+    const char* button;  // empty: the panel is closed through the manager instead
+    Sent opening, step;
+  } cases[] = {
+      {"pause resume", "PausePanel", 5, 5, "ResumeBtn", pause, inGame},
+      {"pause restart", "PausePanel", 5, 5, "RestartBtn", pause, inGame},
+      {"pause restart, no energy", "PausePanel", 0, 5, "RestartBtn", pause, {}},
+      {"pause home", "PausePanel", 5, 5, "HomeBtn", pause, home},
+      {"win closed", "WinPanel", 5, 5, "", win, inGame},
+      {"win next", "WinPanel", 5, 5, "NextBtn", win, inGame},
+      {"win next, no energy", "WinPanel", 0, 5, "NextBtn", win, {}},
+      {"win restart", "WinPanel", 5, 5, "RestartBtn", win, inGame},
+      {"win home", "WinPanel", 5, 5, "HomeBtn", win, home},
+      {"lost closed", "LostPanel", 5, 5, "", lost, inGame},
+      {"lost next, unlocked", "LostPanel", 5, 5, "NextBtn", lost, {"ADShowNative 108", "ADShowNative 108"}},
+      {"lost next, no energy", "LostPanel", 0, 5, "NextBtn", lost, inGame},
+      {"lost next, locked", "LostPanel", 5, 2, "NextBtn", lost, {"TestADShowVideo Next", "ADShowNative 108"}},
+      {"lost restart", "LostPanel", 5, 5, "RestartBtn", lost, inGame},
+      {"lost home", "LostPanel", 5, 5, "HomeBtn", lost, home},
+  };
+  Entity* receiver = engine.CreateEntity("ClientIdeMessage");
+  receiver->AddComponent<ClientIdeMessage>();
+  engine.KeepAcrossScenes(receiver);  // the video request needs it, through the scene loads
+  auto& bridge = host::HostBridge::Of(engine);
+  auto SentSince = [&] {
+    Sent out;
+    for (auto& s : bridge.Sent())
+      if (s.method != "onChannelInfo") out.push_back(s.method + " " + s.text);
+    bridge.ClearSent();
+    return out;
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
+    store().SetBrawns(c.energy);
+    store().SetLevels(c.levels);
+    store().tempLevelId = 2;
+    bridge.ClearSent();
+    UIManager::Instance().ShowPanel(c.panel);
+    EXPECT_EQ(SentSince(), c.opening);
+    Frames(60);
+    SentSince();  // what the ride itself sends meanwhile
+    if (*c.button) {
+      Entity* b = UIManager::Instance().Find(c.panel)->formTransForm->entity().Find(c.button);
+      ASSERT_NE(b, nullptr);
+      Tap(*b);
+    } else {
+      UIManager::Instance().HidePanel(c.panel);
+    }
+    EXPECT_EQ(SentSince(), c.step);
+    UIManager::Instance().HidePanel("BrawnPanel");
+    UIManager::Instance().HidePanel(c.panel);
     Frames(40);
   }
 }
