@@ -81,13 +81,40 @@ TEST_F(RidePanels, TheKeyboardPressesTheDisplaysButtons) {
     Frames(2);
     EXPECT_EQ(*c.value, 0) << KeyName(c.key);
   }
+  // Both keys of a pair hold the same button: it is let go when the last of them is.
+  input.QueueKey(Key::Left, true);
+  Frames(2);
+  input.QueueKey(Key::A, true);
+  Frames(2);
+  input.QueueKey(Key::Left, false);
+  Frames(2);
+  EXPECT_EQ(display->steerInput, -1) << "A still holds the left button";
+  input.QueueKey(Key::A, false);
+  Frames(2);
+  EXPECT_EQ(display->steerInput, 0);
+
+  for (Key key : {Key::P, Key::Escape}) {
+    SCOPED_TRACE(KeyName(key));
+    input.QueueKey(key, true);
+    Frames(3);
+    input.QueueKey(key, false);
+    Frames(1);
+    auto* pause = UIManager::Instance().Find("PausePanel");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->entity().ActiveSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    UIManager::Instance().HidePanel<PausePanel>();
+    Frames(40);
+    EXPECT_EQ(Time::timeScale(), 1);
+  }
+  // A disabled pause button (the ride has ended) does not open the dialog.
+  display->pauseBtn->ButtonShowHideAndEnabled(true, false);
   input.QueueKey(Key::P, true);
   Frames(3);
   input.QueueKey(Key::P, false);
-  auto* pause = UIManager::Instance().Find("PausePanel");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_TRUE(pause->entity().ActiveSelf());
-  EXPECT_EQ(Time::timeScale(), 0);
+  Frames(1);
+  EXPECT_EQ(UIManager::Instance().Find("PausePanel"), nullptr);
+  EXPECT_EQ(Time::timeScale(), 1);
 }
 
 TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
