@@ -8,6 +8,13 @@ import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 CLOUD, INK, DIM = "#ffffff", "#1b2a4a", "#00000099"
+EDGE = 60  # the margin every panel keeps from the screen edges
+# A dialog card from its bottom: 60 of padding, a row of two buttons, 40, the main button,
+# 40, the message line, 40, and the part of the title ribbon that lies on the card.
+PAD, ROW_GAP, BUTTON_H, MESSAGE_H = 60, 40, 130, 80
+LOW_ROW = PAD + BUTTON_H // 2
+HIGH_ROW = LOW_ROW + BUTTON_H + ROW_GAP
+MESSAGE_Y = -(40 + ROW_GAP + MESSAGE_H // 2)  # from the card's top, under the ribbon
 
 
 def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=None):
@@ -57,19 +64,23 @@ def touch(name, amin, pos, size, colour, label_cn, label_en, icon=None):
     if icon:
         children.append(node("Icon", [rect(size=(110, 110)), image(icon, raycast=False)]))
     else:
-        children.append(text(label_cn, 46, cn=label_cn, en=label_en))
+        children.append(text(label_cn, 44, cn=label_cn, en=label_en))
     return node(name, [rect(amin, pos=pos, size=size), image("Pictures/white", colour),
                        {"type": "TouchButton", "fields": {"buttonImage": f"GamePanel/Controls/{name}:Image"}}],
                 children)
 
 
 def game_panel():
+    # Centres keep every button EDGE from the screen edges and 40 between neighbours.
     controls = node("Controls", [stretch()], [
-        touch("LeftBtn", (0, 0), (150, 150), (220, 220), "#2e9bffb0", "左", "Left", "Pictures/arrow_left"),
-        touch("RightBtn", (0, 0), (420, 150), (220, 220), "#2e9bffb0", "右", "Right", "Pictures/arrow_right"),
-        touch("BrakeBtn", (1, 0), (-420, 150), (220, 220), "#ff4d4fb0", "刹车", "Brake"),
-        touch("AccelBtn", (1, 0), (-150, 170), (240, 260), "#3cc85ab0", "油门", "Go"),
-        node("PauseBtn", [rect((1, 1), pos=(-100, -100), size=(130, 130)),
+        touch("LeftBtn", (0, 0), (EDGE + 110, EDGE + 110), (220, 220), "#2e9bffb0", "左", "Left",
+              "Pictures/arrow_left"),
+        touch("RightBtn", (0, 0), (EDGE + 220 + 40 + 110, EDGE + 110), (220, 220), "#2e9bffb0", "右",
+              "Right", "Pictures/arrow_right"),
+        touch("BrakeBtn", (1, 0), (-(EDGE + 240 + 40 + 110), EDGE + 110), (220, 220), "#ff4d4fb0",
+              "刹车", "Brake"),
+        touch("AccelBtn", (1, 0), (-(EDGE + 120), EDGE + 130), (240, 260), "#3cc85ab0", "油门", "Go"),
+        node("PauseBtn", [rect((1, 1), pos=(-(EDGE + 65), -(EDGE + 65)), size=(130, 130)),
                           image("Pictures/white", "#1b2a4a99"),
                           {"type": "TouchButton", "fields": {"buttonImage": "GamePanel/Controls/PauseBtn:Image"}}],
              [node("BarL", [rect(pos=(-18, 0), size=(22, 64)), image("Pictures/white", CLOUD, False)]),
@@ -103,7 +114,8 @@ def button(name, picture, pos, cn, en, size=(360, 130), extra=None):
                 children)
 
 
-def dialog(panel, title_cn, title_en, buttons, body=None, extra_fields=None, size=(900, 560)):
+def dialog(panel, title_cn, title_en, buttons, body=None, extra_fields=None, size=(900, 560),
+           pop_in=True):
     form_children = [
         node("Title", [rect((0.5, 1), pos=(0, 20), size=(560, 120)), image("Pictures/frame_title")],
              [text(title_cn, 56, cn=title_cn, en=title_en)]),
@@ -111,9 +123,9 @@ def dialog(panel, title_cn, title_en, buttons, body=None, extra_fields=None, siz
     if body:
         form_children.append(body)
     form_children += buttons
-    fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel,
+    fields = {"OpenButtnAnime": pop_in, "fadeTime": 0.6, "rectTransform": panel,
               "formTransForm": f"{panel}/Form", "IsPortrait": False,
-              "buttons": [f"{panel}/Form/{b['name']}" for b in buttons]}
+              "buttons": [f"{panel}/Form/{b['name']}" for b in buttons] if pop_in else []}
     fields.update(extra_fields or {})
     return node(panel, [stretch(), {"type": "AlphaGroup"}, {"type": panel, "fields": fields}], [
         node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]),
@@ -126,28 +138,30 @@ def three_buttons(panel, next_label=("下一关", "Next"), video=False):
     if video:
         mark = node("AdIcon", [rect((0, 0.5), pos=(50, 0), size=(56, 56)), image("Pictures/video", raycast=False)])
     return [
-        button("NextBtn", "Pictures/button_orange", (0, 300), next_label[0], next_label[1], extra=mark),
-        button("RestartBtn", "Pictures/button_blue", (-200, 120), "重玩", "Retry", size=(360, 130)),
-        button("HomeBtn", "Pictures/button_blue", (200, 120), "主页", "Home", size=(360, 130)),
+        button("NextBtn", "Pictures/button_orange", (0, HIGH_ROW), next_label[0], next_label[1], extra=mark),
+        button("RestartBtn", "Pictures/button_blue", (-200, LOW_ROW), "重玩", "Retry"),
+        button("HomeBtn", "Pictures/button_blue", (200, LOW_ROW), "主页", "Home"),
     ]
 
 
 def message(cn, en):
-    return node("Message", [rect((0.5, 1), pos=(0, -170), size=(780, 80)),
-                            {"type": "Text", "fields": {"text": cn, "fontSize": 44, "bold": True,
+    return node("Message", [rect((0.5, 1), pos=(0, MESSAGE_Y), size=(900 - 2 * PAD, MESSAGE_H)),
+                            {"type": "Text", "fields": {"text": cn, "fontSize": 40,
                                                         "color": INK, "raycastTarget": False}},
                             {"type": "LanguageTextComponent", "fields": {"ChineseText": cn, "EnglishText": en}}])
 
 
 def pause_panel():
     buttons = [
-        button("ResumeBtn", "Pictures/button_green", (0, 300), "继续", "Resume"),
-        button("RestartBtn", "Pictures/button_blue", (-200, 120), "重玩", "Retry"),
-        button("HomeBtn", "Pictures/button_blue", (200, 120), "主页", "Home"),
+        button("ResumeBtn", "Pictures/button_green", (0, HIGH_ROW), "继续", "Resume"),
+        button("RestartBtn", "Pictures/button_blue", (-200, LOW_ROW), "重玩", "Retry"),
+        button("HomeBtn", "Pictures/button_blue", (200, LOW_ROW), "主页", "Home"),
     ]
+    # No pop-in: it runs on game time, which the dialog stops, so its buttons would stay
+    # at scale 0 (unseen and untouchable) for as long as the game is paused.
     return dialog("PausePanel", "暂停", "Paused", buttons, message("休息一下", "Take a breather"), {
         "restartBtn": "PausePanel/Form/RestartBtn:Button", "homeBtn": "PausePanel/Form/HomeBtn:Button",
-        "resumeBtn": "PausePanel/Form/ResumeBtn:Button"})
+        "resumeBtn": "PausePanel/Form/ResumeBtn:Button"}, pop_in=False)
 
 
 def win_panel():

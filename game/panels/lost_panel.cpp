@@ -38,7 +38,9 @@ void LostPanel::Init() {
 void LostPanel::ShowPanel() {
   BasePanel::ShowPanel();
   BrawnManager& store = BrawnManager::Instance();
-  if (store.Levels() >= store.tempLevelId + 1 && adIcon) adIcon->entity().SetActive(false);
+  // The mark promises a video, so it goes whenever Next would not ask for one: also after
+  // the last level, where Next goes round to the first.
+  if (store.Levels() >= NextLevelId(store.tempLevelId) && adIcon) adIcon->entity().SetActive(false);
   if (BKMusic* m = BKMusic::Instance()) m->PlaySound("Sounds/Lost");
   AdShow::AdLost();
   ClientIdeSystem::Control("onReqOperate", 4);
@@ -53,8 +55,7 @@ void LostPanel::Next() {
   Time::SetTimeScale(1);
   BrawnManager& store = BrawnManager::Instance();
   // The advance stays whatever follows: a refused video leaves the next level chosen.
-  store.tempLevelId += 1;
-  if (store.tempLevelId > BrawnManager::MaxLevel) store.tempLevelId = 1;
+  store.tempLevelId = NextLevelId(store.tempLevelId);
   if (store.Levels() < store.tempLevelId) {
     ClientIdeSystem::Control("ADShowVideo", "Next", true, [](bool ok) {
       BrawnManager& s = BrawnManager::Instance();
@@ -65,8 +66,7 @@ void LostPanel::Next() {
         AdShow::AdAlert("进入下一关失败!", "Failed to next level!");
       }
     });
-  } else if (SpendEnergyForRide()) {
-    Engine::Current().LoadScene("LoadScene");
+  } else if (EnterRideFromPanel()) {
     AdShow::AdInGame();
   }
   AdShow::AdInGame();
@@ -74,8 +74,7 @@ void LostPanel::Next() {
 
 void LostPanel::Restart() {
   Time::SetTimeScale(1);
-  if (!SpendEnergyForRide()) return;
-  Engine::Current().LoadScene("LoadScene");
+  if (!EnterRideFromPanel()) return;
   AdShow::AdInGame();
 }
 

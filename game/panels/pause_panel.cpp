@@ -46,8 +46,7 @@ void PausePanel::Resume() { UIManager::Instance().HidePanel<PausePanel>(); }
 
 void PausePanel::Restart() {
   Time::SetTimeScale(1);
-  if (!SpendEnergyForRide()) return;
-  Engine::Current().LoadScene("LoadScene");
+  if (!EnterRideFromPanel()) return;
   AdShow::AdInGame();
 }
 

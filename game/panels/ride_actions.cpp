@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "game/audio/bk_music.h"
 #include "game/progress/brawn_manager.h"
+#include "game/progress/energy_refill.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -17,14 +18,8 @@ void BindWithSound(Button* button, std::function<void()> action) {
 
 void ShowEnergyOffer() { UIManager::Instance().ShowPanel("BrawnPanel"); }
 
-bool SpendEnergyForRide() {
-  BrawnManager& store = BrawnManager::Instance();
-  if (store.Brawns() < 1) {
-    ShowEnergyOffer();
-    return false;
-  }
-  store.SetBrawns(store.Brawns() - 1);
-  return true;
-}
+int NextLevelId(int levelId) { return levelId + 1 > BrawnManager::MaxLevel ? 1 : levelId + 1; }
+
+bool EnterRideFromPanel() { return EnterRide(BrawnManager::Instance(), ShowEnergyOffer); }
 
 }  // namespace km::game

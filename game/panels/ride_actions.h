@@ -1,6 +1,6 @@
 #pragma once
 // What the ride's panels share: buttons that run their action and then the button sound,
-// and the energy rule of a ride.
+// and the start of a ride with its energy cost.
 #include <functional>
 
 namespace km {
@@ -11,10 +11,13 @@ namespace km::game {
 
 // Binds `action` to the button's click, followed by "Sounds/Button". Nothing for null.
 void BindWithSound(Button* button, std::function<void()> action);
-// The cost of a ride: with no energy left the energy offer opens and false is returned;
-// otherwise one unit is spent (stored) and true is returned.
-bool SpendEnergyForRide();
 // Opens the energy offer panel.
 void ShowEnergyOffer();
+// Starts a ride through the loading scene at the cost of one energy unit, by the store's
+// one rule (EnterRide): with no energy the energy offer opens; a loading scene that cannot
+// be loaded costs nothing. False when no ride starts.
+bool EnterRideFromPanel();
+// The level after `levelId`: one more, and the first again after the last (MaxLevel).
+int NextLevelId(int levelId);
 
 }  // namespace km::game

@@ -48,18 +48,17 @@ void WinPanel::HidePanel(std::function<void()> cellBack) {
 
 void WinPanel::Next() {
   Time::SetTimeScale(1);
-  if (!SpendEnergyForRide()) return;
+  // The loading scene reads the level when it starts, after this frame: advancing it once
+  // the ride is sure to start keeps the level when energy is short.
+  if (!EnterRideFromPanel()) return;
   BrawnManager& store = BrawnManager::Instance();
-  store.tempLevelId += 1;
-  if (store.tempLevelId > BrawnManager::MaxLevel) store.tempLevelId = 1;
-  Engine::Current().LoadScene("LoadScene");
+  store.tempLevelId = NextLevelId(store.tempLevelId);
   AdShow::AdInGame();
 }
 
 void WinPanel::Restart() {
   Time::SetTimeScale(1);
-  if (!SpendEnergyForRide()) return;
-  Engine::Current().LoadScene("LoadScene");
+  if (!EnterRideFromPanel()) return;
   AdShow::AdInGame();
 }
 

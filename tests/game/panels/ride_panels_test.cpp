@@ -21,24 +21,27 @@ class RidePanels : public RideTest {
     store().tempLevelId = 3;
   }
   static BrawnManager& store() { return BrawnManager::Instance(); }
+  // A finger near the lower-left corner of the entity, not at its centre, so that only an
+  // entity shown at its full size takes it.
   void Tap(Entity& e) {
     auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = e.GetComponent<UiRect>()->ScreenCenter();
+    const UiRect& r = *e.GetComponent<UiRect>();
+    Vec2 c = r.toScreen.Apply(r.localSize * 0.15f);
     ui.PointerDown(30, c);
     Frame();
     ui.PointerUp(30, c);
     Frame();
   }
+  // A finger on the button: it must be on screen, at its size and on top to be pressed.
   void Click(Button* b) {
     ASSERT_NE(b, nullptr);
-    b->onClick.Invoke();
-    Frame();
+    Tap(b->entity());
   }
   std::string SceneName() { return engine.ActiveScene().Name(); }
   template <class T>
   T* Shown() {
     T* p = UIManager::Instance().ShowPanel<T>();
-    Frames(30);  // its Init has run and the opening has played
+    Frames(60);  // its Init has run, the opening and the buttons' pop-in have played
     return p;
   }
 };
@@ -78,13 +81,40 @@ TEST_F(RidePanels, TheKeyboardPressesTheDisplaysButtons) {
     Frames(2);
     EXPECT_EQ(*c.value, 0) << KeyName(c.key);
   }
+  // Both keys of a pair hold the same button: it is let go when the last of them is.
+  input.QueueKey(Key::Left, true);
+  Frames(2);
+  input.QueueKey(Key::A, true);
+  Frames(2);
+  input.QueueKey(Key::Left, false);
+  Frames(2);
+  EXPECT_EQ(display->steerInput, -1) << "A still holds the left button";
+  input.QueueKey(Key::A, false);
+  Frames(2);
+  EXPECT_EQ(display->steerInput, 0);
+
+  for (Key key : {Key::P, Key::Escape}) {
+    SCOPED_TRACE(KeyName(key));
+    input.QueueKey(key, true);
+    Frames(3);
+    input.QueueKey(key, false);
+    Frames(1);
+    auto* pause = UIManager::Instance().Find("PausePanel");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->entity().ActiveSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    UIManager::Instance().HidePanel<PausePanel>();
+    Frames(40);
+    EXPECT_EQ(Time::timeScale(), 1);
+  }
+  // A disabled pause button (the ride has ended) does not open the dialog.
+  display->pauseBtn->ButtonShowHideAndEnabled(true, false);
   input.QueueKey(Key::P, true);
   Frames(3);
   input.QueueKey(Key::P, false);
-  auto* pause = UIManager::Instance().Find("PausePanel");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_TRUE(pause->entity().ActiveSelf());
-  EXPECT_EQ(Time::timeScale(), 0);
+  Frames(1);
+  EXPECT_EQ(UIManager::Instance().Find("PausePanel"), nullptr);
+  EXPECT_EQ(Time::timeScale(), 1);
 }
 
 TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
@@ -97,6 +127,9 @@ TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
   EXPECT_EQ(bike->transform().Position(), bikeAt) << "the ride stands still";
   EXPECT_NEAR(pause->formTransForm->transform().LocalScale().x, 1, 1e-3f);
   EXPECT_NEAR(pause->panelCanvasGroup->alpha, 1, 1e-3f);
+  for (Button* b : {pause->resumeBtn.Get(), pause->restartBtn.Get(), pause->homeBtn.Get()})
+    EXPECT_NEAR(b->entity().transform().LocalScale().x, 1, 1e-3f)
+        << b->entity().Name() << " must be whole while the game is stopped";
   Click(pause->resumeBtn.Get());
   EXPECT_EQ(Time::timeScale(), 1);
   Frames(40);
@@ -158,14 +191,82 @@ TEST_F(RidePanels, ALostFreeRideHasNoNextButton) {
 }
 
 TEST_F(RidePanels, LostNextIntoAnUnlockedLevelCostsOneEnergyAndHidesTheVideoMark) {
-  store().SetLevels(5);
-  store().tempLevelId = 2;
-  auto* lost = Shown<LostPanel>();
-  EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
-  Click(lost->nextBtn.Get());
-  EXPECT_EQ(store().tempLevelId, 3);
-  EXPECT_EQ(store().Brawns(), 4);
-  EXPECT_EQ(SceneName(), "LoadScene");
+  // After the last level Next goes round to the first, which is never locked: no video.
+  struct Case { int ridden, levels, next; } cases[] = {{2, 5, 3}, {BrawnManager::MaxLevel, 10, 1}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.ridden);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
+    store().SetBrawns(5);
+    store().SetLevels(c.levels);
+    store().tempLevelId = c.ridden;
+    auto* lost = Shown<LostPanel>();
+    EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
+    Click(lost->nextBtn.Get());
+    EXPECT_EQ(store().tempLevelId, c.next);
+    EXPECT_EQ(store().Brawns(), 4);
+    EXPECT_EQ(store().Levels(), c.levels);
+    EXPECT_EQ(SceneName(), "LoadScene");
+    UIManager::Instance().HidePanel<LostPanel>();
+    Frames(40);
+  }
+}
+
+// Every button that starts a ride pays one energy unit on the way into the loading scene;
+// with no energy the energy offer opens instead, and a loading scene that cannot be loaded
+// costs nothing.
+TEST_F(RidePanels, EveryRideButtonCostsOneEnergyUnitOnlyWhenTheRideStarts) {
+  enum class Op { PauseRestart, WinNext, WinRestart, LostNext, LostRestart };
+  struct Action { Op op; const char* name; } actions[] = {
+      {Op::PauseRestart, "pause restart"}, {Op::WinNext, "win next"},
+      {Op::WinRestart, "win restart"}, {Op::LostNext, "lost next"},
+      {Op::LostRestart, "lost restart"}};
+  struct Case { const char* name; int energy; bool loadingScene; } conditions[] = {
+      {"energy left", 2, true}, {"no energy", 0, true}, {"no loading scene", 2, false}};
+  const std::vector<std::string> build = engine.BuildList();
+  std::vector<std::string> noLoading;
+  for (auto& n : build)
+    if (n != "LoadScene") noLoading.push_back(n);
+  for (auto a : actions) {
+    for (auto c : conditions) {
+      SCOPED_TRACE(std::string(a.name) + ", " + c.name);
+      engine.SetBuildList(build);
+      if (SceneName() != "Level1") {
+        ASSERT_NE(Load("Level1"), nullptr);
+      }
+      store().SetBrawns(c.energy);
+      store().SetLevels(5);
+      store().tempLevelId = 2;
+      const char* panel = a.op == Op::PauseRestart ? "PausePanel"
+                          : a.op == Op::WinNext || a.op == Op::WinRestart ? "WinPanel"
+                                                                          : "LostPanel";
+      Button* button = nullptr;
+      if (a.op == Op::PauseRestart) button = Shown<PausePanel>()->restartBtn.Get();
+      if (a.op == Op::WinNext) button = Shown<WinPanel>()->nextBtn.Get();
+      if (a.op == Op::WinRestart) button = Shown<WinPanel>()->restartBtn.Get();
+      if (a.op == Op::LostNext) button = Shown<LostPanel>()->nextBtn.Get();
+      if (a.op == Op::LostRestart) button = Shown<LostPanel>()->restartBtn.Get();
+      engine.SetBuildList(c.loadingScene ? build : noLoading);
+      const int offersBefore = log.Count("panel BrawnPanel");
+      Click(button);
+      const bool starts = c.energy > 0 && c.loadingScene;
+      const bool offered = log.Count("panel BrawnPanel") > offersBefore ||
+                           UIManager::Instance().Find("BrawnPanel") != nullptr;
+      EXPECT_EQ(store().Brawns(), starts ? c.energy - 1 : c.energy);
+      EXPECT_EQ(Prefs::GetInt("TestBrawns"), store().Brawns()) << "stored";
+      EXPECT_EQ(SceneName(), starts ? "LoadScene" : "Level1");
+      EXPECT_EQ(offered, c.energy == 0);
+      EXPECT_EQ(Time::timeScale(), 1);
+      // Win's next moves on only with the ride; lost's next has moved on before deciding.
+      int level = a.op == Op::LostNext || (a.op == Op::WinNext && starts) ? 3 : 2;
+      EXPECT_EQ(store().tempLevelId, level);
+      UIManager::Instance().HidePanel("BrawnPanel");
+      UIManager::Instance().HidePanel(panel);
+      Frames(40);
+    }
+  }
+  engine.SetBuildList(build);
 }
 
 TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
@@ -189,7 +290,80 @@ TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
     EXPECT_EQ(store().Brawns(), 5) << "no energy is spent on the video path";
     EXPECT_EQ(store().Levels(), watched ? 3 : 2);
     EXPECT_EQ(SceneName(), watched ? "LoadScene" : "Level1");
+    bool alerted = false;
+    for (auto& s : host::HostBridge::Of(engine).Sent())
+      alerted = alerted || (s.method == "ADShowAlert" && s.text == "Failed to next level!");
+    EXPECT_EQ(alerted, !watched);
     UIManager::Instance().HidePanel<LostPanel>();
+    Frames(40);
+  }
+}
+
+// What each panel tells the publisher's SDK: its placement and operate request when it
+// opens and closes, and the placements of its buttons.
+TEST_F(RidePanels, EachPanelStepSendsItsPlacementsAndOperateRequest) {
+  using Sent = std::vector<std::string>;
+  const Sent pause = {"ADShowNative 101", "TestADInterstitial "};
+  const Sent inGame = {"ADShowNative 108"}, home = {"ADShowNative 106"};
+  const Sent win = {"TestADShowNative 103", "onReqOperate 3"};
+  const Sent lost = {"TestADShowNative 104", "onReqOperate 4"};
+  struct Case {
+    const char* name;
+    const char* panel;
+    int energy, levels;
+    const char* button;  // empty: the panel is closed through the manager instead
+    Sent opening, step;
+  } cases[] = {
+      {"pause resume", "PausePanel", 5, 5, "ResumeBtn", pause, inGame},
+      {"pause restart", "PausePanel", 5, 5, "RestartBtn", pause, inGame},
+      {"pause restart, no energy", "PausePanel", 0, 5, "RestartBtn", pause, {}},
+      {"pause home", "PausePanel", 5, 5, "HomeBtn", pause, home},
+      {"win closed", "WinPanel", 5, 5, "", win, inGame},
+      {"win next", "WinPanel", 5, 5, "NextBtn", win, inGame},
+      {"win next, no energy", "WinPanel", 0, 5, "NextBtn", win, {}},
+      {"win restart", "WinPanel", 5, 5, "RestartBtn", win, inGame},
+      {"win home", "WinPanel", 5, 5, "HomeBtn", win, home},
+      {"lost closed", "LostPanel", 5, 5, "", lost, inGame},
+      {"lost next, unlocked", "LostPanel", 5, 5, "NextBtn", lost, {"ADShowNative 108", "ADShowNative 108"}},
+      {"lost next, no energy", "LostPanel", 0, 5, "NextBtn", lost, inGame},
+      {"lost next, locked", "LostPanel", 5, 2, "NextBtn", lost, {"TestADShowVideo Next", "ADShowNative 108"}},
+      {"lost restart", "LostPanel", 5, 5, "RestartBtn", lost, inGame},
+      {"lost home", "LostPanel", 5, 5, "HomeBtn", lost, home},
+  };
+  Entity* receiver = engine.CreateEntity("ClientIdeMessage");
+  receiver->AddComponent<ClientIdeMessage>();
+  engine.KeepAcrossScenes(receiver);  // the video request needs it, through the scene loads
+  auto& bridge = host::HostBridge::Of(engine);
+  auto SentSince = [&] {
+    Sent out;
+    for (auto& s : bridge.Sent())
+      if (s.method != "onChannelInfo") out.push_back(s.method + " " + s.text);
+    bridge.ClearSent();
+    return out;
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (SceneName() != "Level1") {
+      ASSERT_NE(Load("Level1"), nullptr);
+    }
+    store().SetBrawns(c.energy);
+    store().SetLevels(c.levels);
+    store().tempLevelId = 2;
+    bridge.ClearSent();
+    UIManager::Instance().ShowPanel(c.panel);
+    EXPECT_EQ(SentSince(), c.opening);
+    Frames(60);
+    SentSince();  // what the ride itself sends meanwhile
+    if (*c.button) {
+      Entity* b = UIManager::Instance().Find(c.panel)->formTransForm->entity().Find(c.button);
+      ASSERT_NE(b, nullptr);
+      Tap(*b);
+    } else {
+      UIManager::Instance().HidePanel(c.panel);
+    }
+    EXPECT_EQ(SentSince(), c.step);
+    UIManager::Instance().HidePanel("BrawnPanel");
+    UIManager::Instance().HidePanel(c.panel);
     Frames(40);
   }
 }

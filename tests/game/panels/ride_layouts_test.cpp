@@ -1,0 +1,141 @@
+// The ride's four panel layouts, opened on a running level, against the look of the game's
+// UI: margins, paddings and gaps, touch target sizes, type sizes, and both languages.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/text.h"
+#include "game/panels/lost_panel.h"
+#include "game/panels/pause_panel.h"
+#include "game/panels/win_panel.h"
+#include "game/ui/language_text_component.h"
+#include "tests/game/ride/ride_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+constexpr float kEdge = 60, kPad = 60, kGap = 40, kTouchMin = 120;
+constexpr float kSlack = 0.5f;  // canvas units lost to float rounding
+
+class RideLayouts : public RideTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Load("Level1"), nullptr);
+    BrawnManager& store = BrawnManager::Instance();
+    store.SetBrawns(5);
+    store.SetLevels(1);
+    store.tempModeId = 1;  // level mode: every button of the outcome panels is there
+    store.tempLevelId = 1;
+  }
+
+  // The entity's laid-out rectangle in canvas units, origin at the canvas's lower-left
+  // corner: its centre as placed, its size before its own scale (buttons pulse about their
+  // centres once they have popped in).
+  UiBox CanvasBox(const Entity& e) {
+    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+    const UiRect& r = *e.GetComponent<UiRect>();
+    Vec2 c0 = canvas.toScreen.Apply({0, 0});
+    float scale = (canvas.toScreen.Apply(canvas.localSize) - c0).x / canvas.localSize.x;
+    Vec2 centre = (r.ScreenCenter() - c0) * (1 / scale);
+    return {centre.x - r.localSize.x / 2, centre.y - r.localSize.y / 2, r.localSize.x,
+            r.localSize.y};
+  }
+  UiBox CanvasArea() {
+    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+    return {0, 0, canvas.localSize.x, canvas.localSize.y};
+  }
+  // The space between two boxes: the larger of the horizontal and vertical gaps, negative
+  // when they overlap.
+  static float Gap(const UiBox& a, const UiBox& b) {
+    float gx = std::max(b.x - a.xMax(), a.x - b.xMax());
+    float gy = std::max(b.y - a.yMax(), a.y - b.yMax());
+    return std::max(gx, gy);
+  }
+  void ExpectApart(const std::vector<Entity*>& parts, float gap) {
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_GE(Gap(CanvasBox(*parts[i]), CanvasBox(*parts[j])), gap - kSlack)
+            << parts[i]->Name() << " and " << parts[j]->Name();
+  }
+  static void ForEachEntity(Entity& e, const std::function<void(Entity&)>& fn) {
+    fn(e);
+    for (size_t i = 0; i < e.ChildCount(); ++i) ForEachEntity(*e.Child(i), fn);
+  }
+  // Every text carries both languages, at the size of its role.
+  void ExpectTexts(BasePanel& panel) {
+    int texts = 0;
+    ForEachEntity(panel.entity(), [&](Entity& e) {
+      const Text* t = e.GetComponent<Text>();
+      if (!t) return;
+      ++texts;
+      const auto* lang = e.GetComponent<LanguageTextComponent>();
+      ASSERT_NE(lang, nullptr) << e.Name() << " under " << e.Parent()->Name();
+      EXPECT_FALSE(lang->ChineseText.empty()) << e.Parent()->Name();
+      EXPECT_FALSE(lang->EnglishText.empty()) << e.Parent()->Name();
+      const std::string role = e.Parent()->Name();
+      int size = role == "Title" ? 56 : e.Name() == "Message" ? 40 : 44;
+      EXPECT_EQ(t->fontSize, size) << role << "/" << e.Name();
+    });
+    EXPECT_GT(texts, 0);
+  }
+};
+
+TEST_F(RideLayouts, DialogCardsKeepTheirPaddingAndGapsWithNothingOverlapping) {
+  struct Case {
+    const char* panel;
+    std::function<BasePanel*()> show;
+  } cases[] = {
+      {"PausePanel", [] { return UIManager::Instance().ShowPanel<PausePanel>(); }},
+      {"WinPanel", [] { return UIManager::Instance().ShowPanel<WinPanel>(); }},
+      {"LostPanel", [] { return UIManager::Instance().ShowPanel<LostPanel>(); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.panel);
+    BasePanel* panel = c.show();
+    ASSERT_NE(panel, nullptr);
+    Frames(90);  // opening and button pop-in are over
+    Entity& form = panel->formTransForm->entity();
+    UiBox card = CanvasBox(form);
+    std::vector<Entity*> parts;
+    for (const char* name : {"Title", "Message", "RestartBtn", "HomeBtn"})
+      parts.push_back(form.Find(name));
+    parts.push_back(form.Find(c.panel == std::string("PausePanel") ? "ResumeBtn" : "NextBtn"));
+    for (Entity* p : parts) ASSERT_NE(p, nullptr);
+    for (Entity* p : parts) {
+      EXPECT_TRUE(p->ActiveInHierarchy()) << p->Name();
+      if (p->Name() == "Title") continue;  // the ribbon sits across the top edge
+      UiBox b = CanvasBox(*p);
+      EXPECT_GE(b.x - card.x, kPad - kSlack) << p->Name();
+      EXPECT_GE(card.xMax() - b.xMax(), kPad - kSlack) << p->Name();
+      EXPECT_GE(b.y - card.y, kPad - kSlack) << p->Name();
+    }
+    ExpectApart(parts, kGap);
+    ExpectTexts(*panel);
+    UIManager::Instance().HidePanel(c.panel);
+    Frames(40);
+  }
+}
+
+TEST_F(RideLayouts, TouchButtonsAreLargeKeepTheScreenMarginAndStayApart) {
+  ASSERT_TRUE(display->entity().ActiveSelf());
+  Frame();
+  UiBox screen = CanvasArea();
+  std::vector<Entity*> buttons;
+  for (TouchButton* b : {display->leftBtn.Get(), display->rightBtn.Get(), display->accelBtn.Get(),
+                         display->barkeBtn.Get(), display->pauseBtn.Get()})
+    buttons.push_back(&b->entity());
+  for (Entity* e : buttons) {
+    UiBox b = CanvasBox(*e);
+    EXPECT_GE(b.w, kTouchMin) << e->Name();
+    EXPECT_GE(b.h, kTouchMin) << e->Name();
+    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
+    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
+  }
+  ExpectApart(buttons, kGap);
+  ExpectTexts(*display);
+}
+
+}  // namespace
+}  // namespace km::game::testing
