@@ -166,7 +166,7 @@ def pause_panel():
 
 def win_panel():
     return dialog("WinPanel", "胜利", "You Win", three_buttons("WinPanel"),
-                  message("到达终点!", "Finish line reached!"), {
+                  message("到达终点！", "Finish line reached!"), {
                       "nextBtn": "WinPanel/Form/NextBtn:Button",
                       "restartBtn": "WinPanel/Form/RestartBtn:Button",
                       "homeBtn": "WinPanel/Form/HomeBtn:Button"})
@@ -174,7 +174,7 @@ def win_panel():
 
 def lost_panel():
     return dialog("LostPanel", "失败", "Crashed", three_buttons("LostPanel", video=True),
-                  message("再试一次!", "Try again!"), {
+                  message("再试一次！", "Try again!"), {
                       "nextBtn": "LostPanel/Form/NextBtn:Button",
                       "restartBtn": "LostPanel/Form/RestartBtn:Button",
                       "homeBtn": "LostPanel/Form/HomeBtn:Button",
