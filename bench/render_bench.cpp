@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sched.h>
+#include <time.h>
 
 #include <string>
 
@@ -28,6 +29,14 @@
 
 namespace km {
 namespace {
+
+// CPU time of the whole process, llvmpipe's drawing threads included: on a busy machine it
+// says what a frame costs better than the wall clock does.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 int CoresAvailable() {
   cpu_set_t set;
@@ -78,6 +87,7 @@ void BM_DrawRideFrame(benchmark::State& state) {
     glFinish();
     int count = 0;
     bench::AllocScope allocs(state);
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
       window->Swap();  // as the program does offscreen: waits for the frame
@@ -89,6 +99,8 @@ void BM_DrawRideFrame(benchmark::State& state) {
       }
     }
     window->Finish();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    state.counters["cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
     state.counters["cores"] = CoresAvailable();
