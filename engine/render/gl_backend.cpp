@@ -459,7 +459,6 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniform3f(p["uAmbientGround"], ambGround.x * ambGround.x, ambGround.y * ambGround.y,
                 ambGround.z * ambGround.z);
     glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
-    glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
     glUniform1i(p["uShadowMap"], 1);
     glUniform1i(p["uTexture"], 0);
     glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
@@ -588,10 +587,6 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   std::vector<Camera*> cams = engine.FindObjectsOfType<Camera>();
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // The SDK stand-in's vibration: the 3D view jitters by a few pixels.
   shakeX_ = shakeY_ = 0;
@@ -605,6 +600,12 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
     Camera* main = Camera::Main();
     ShadowPass(*sun_, main ? *main : *cams.front(), stats);
   }
+  // Cleared after the shadow pass: a cleared target left for another one has its pixels
+  // stored and loaded back by llvmpipe; cleared just before drawing, they never are.
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* c : cams) DrawCamera(*c, width, height, stats);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);

@@ -93,7 +93,6 @@ uniform vec3 uEmission;
 uniform sampler2D uTexture;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 uniform vec3 uCameraPos;
 uniform vec4 uLightPos[4];    // xyz, range
 uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
@@ -106,12 +105,9 @@ uniform float uExposure;
 float sunShadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   float z = p.z - 0.0012;
-  // 2 x 2 filtered taps, each a bilinear comparison: soft edges.
-  float h = uShadowTexel;
-  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(h, h), z)));
+  // One bilinear comparison: a texel-wide soft edge. Every tap costs llvmpipe four fetches
+  // on most of the screen, and more taps were the dearest part of the frame.
+  float lit = texture(uShadowMap, vec3(p.xy, z));
   // Fade out toward the edge of the shadowed area and beyond it.
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(p.z, 1.0);
