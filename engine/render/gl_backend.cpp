@@ -176,11 +176,8 @@ bool GlRenderBackend::Init(std::string& error) {
 }
 
 GlRenderBackend::~GlRenderBackend() {
-  for (auto& [v, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [v, m] : meshes_) DeleteMesh(m);
+  for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
   for (auto* cache : {&textures_, &texts_})
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
@@ -220,19 +217,20 @@ GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, 
   return p;
 }
 
-GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
-  const MeshData& m = r.Mesh();
-  if (m.indices.empty()) return nullptr;
-  auto it = meshes_.find(m.version);
-  if (it != meshes_.end()) return &it->second;
+GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
+                                                     const std::vector<Color>* colors) {
   GpuMesh g;
-  g.source = r.SharedMesh();
+  const int stride = colors ? 12 : 8;
   std::vector<float> v;
-  v.reserve(m.positions.size() * 8);
+  v.reserve(m.positions.size() * size_t(stride));
   for (size_t i = 0; i < m.positions.size(); ++i) {
     Vec3 p = m.positions[i], n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
     v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    if (colors) {
+      Color c = i < colors->size() ? (*colors)[i] : Color::White();
+      v.insert(v.end(), {c.r, c.g, c.b, c.a});
+    }
   }
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
@@ -243,12 +241,35 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
                GL_STATIC_DRAW);
+  const GLsizei bytes = GLsizei(stride * sizeof(float));
   for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(GLuint(a));
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, nullptr);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(12));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(24));
+  // Without the array the shader reads the current value: white (set in DrawFrame).
+  if (colors) {
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(32));
+  }
   glBindVertexArray(0);
   g.count = GLsizei(m.indices.size());
+  return g;
+}
+
+void GlRenderBackend::DeleteMesh(GpuMesh& g) {
+  glDeleteVertexArrays(1, &g.vao);
+  glDeleteBuffers(1, &g.vbo);
+  glDeleteBuffers(1, &g.ibo);
+  g = GpuMesh{};
+}
+
+GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
+  const MeshData& m = r.Mesh();
+  if (m.indices.empty()) return nullptr;
+  auto it = meshes_.find(m.version);
+  if (it != meshes_.end()) return &it->second;
+  GpuMesh g = UploadMesh(m);
+  g.source = r.SharedMesh();
   return &(meshes_[m.version] = g);
 }
 
@@ -307,9 +328,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
 void GlRenderBackend::Sweep() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+      DeleteMesh(it->second);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -328,14 +347,38 @@ void GlRenderBackend::Sweep() {
 
 void GlRenderBackend::CollectItems(Engine& engine) {
   items_.clear();
-  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+  // Every renderer is looked at first, so the batches are up to date before any is drawn.
+  std::vector<MeshRenderer*>& renderers = renderers_;
+  renderers = engine.FindObjectsOfType<MeshRenderer>();
+  for (MeshRenderer* r : renderers) {
+    const Transform& t = r->transform();
+    static_.Observe(*r, Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+                    r->entity().Layer());
+  }
+  if (static_.Settle()) {
+    for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
+    batchMeshes_.clear();
+    for (const StaticBatches::Batch& b : static_.Batches())
+      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors));
+  }
+  const auto& batches = static_.Batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const StaticBatches::Batch& b = batches[i];
+    DrawItem it{b.material, b.twoSided, true, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
+    const Mat4 identity;
+    std::memcpy(it.model, identity.m, sizeof it.model);
+    for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;
+    items_.push_back(it);
+  }
+  for (MeshRenderer* r : renderers) {
+    if (static_.Merged(r)) continue;
     GpuMesh* g = MeshFor(*r);
     if (!g) continue;
     const Transform& t = r->transform();
     Vec3 s = t.LossyScale();
     Quat q = t.Rotation();
     Mat4 model = Mat4::TRS(t.Position(), q, s);
-    DrawItem it{r, g, {}, {}, {}, 0};
+    DrawItem it{r, StaticBatches::TwoSided(*r), false, r->entity().Layer(), g, {}, {}, {}, 0};
     std::memcpy(it.model, model.m, sizeof it.model);
     auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
     Vec3 cols[3] = {q * Vec3{inv(s.x), 0, 0}, q * Vec3{0, inv(s.y), 0}, q * Vec3{0, 0, inv(s.z)}};
@@ -385,7 +428,7 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
   glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, vp.m);
   Frustum fr(vp);
   for (auto& it : items_) {
-    if (!it.renderer->castShadows || it.renderer->unlit || it.renderer->color.a < 0.5f) continue;
+    if (!it.mat->castShadows || it.mat->unlit || it.mat->color.a < 0.5f) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
     glUniformMatrix4fv(shadow_["uModel"], 1, GL_FALSE, it.model);
     glBindVertexArray(it.mesh->vao);
@@ -471,7 +514,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   std::vector<DrawItem*>& transparent = transparent_;
   transparent.clear();
   auto draw = [&](DrawItem& it) {
-    MeshRenderer& r = *it.renderer;
+    const MeshRenderer& r = *it.mat;
     Light* reach[gl::kMaxLights];
     int n = 0;
     if (!r.unlit)
@@ -505,8 +548,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     }
     glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model);
     glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, it.normal);
-    glUniform4f(p["uColor"], r.color.r, r.color.g, r.color.b, r.color.a);
-    glUniform3f(p["uAlbedo"], r.color.r * r.color.r, r.color.g * r.color.g, r.color.b * r.color.b);
+    const Color c = it.vertexColors ? Color::White() : r.color;
+    glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
+    glUniform3f(p["uAlbedo"], c.r * c.r, c.g * c.g, c.b * c.b);
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
@@ -514,7 +558,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
     // Primitives are closed and wound outward; inline meshes may be seen from both sides.
-    bool cull = r.primitive != "mesh" && r.primitive != "plane";
+    bool cull = !it.twoSided;
     glUniform1i(p["uTwoSided"], cull ? 0 : 1);
     if (cull) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
@@ -527,9 +571,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   std::vector<std::pair<float, DrawItem*>>& opaque = opaque_;
   opaque.clear();
   for (auto& it : items_) {
-    if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
+    if (!LayerDrawn(cam.cullingMask, it.layer)) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
-    if (it.renderer->color.a < 0.999f) transparent.push_back(&it);
+    if (it.mat->color.a < 0.999f) transparent.push_back(&it);
     else opaque.push_back({(it.centre - camPos).SqrLength(), &it});
   }
   // Near to far: hidden pixels fail the depth test before they are shaded.
@@ -583,6 +627,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   // Our triangles wind clockwise on screen seen from outside (the view's z flip mirrors
   // depth, not the picture).
   glFrontFace(GL_CW);
+  glVertexAttrib4f(3, 1, 1, 1, 1);  // the colour of meshes drawn on their own
   CollectItems(engine);
   std::vector<Camera*> cams = engine.FindObjectsOfType<Camera>();
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });

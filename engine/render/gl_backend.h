@@ -11,6 +11,7 @@
 
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batches.h"
 
 namespace km {
 
@@ -52,7 +53,10 @@ class GlRenderBackend : public RenderBackend {
     GLint operator[](const char* name);
   };
   struct DrawItem {
-    MeshRenderer* renderer;
+    const MeshRenderer* mat;  // the material's fields
+    bool twoSided;
+    bool vertexColors;  // a merged mesh: the colour is in the vertices
+    int layer;
     GpuMesh* mesh;
     float model[16];
     float normal[9];
@@ -62,6 +66,8 @@ class GlRenderBackend : public RenderBackend {
 
   bool Init(std::string& error);
   GpuMesh* MeshFor(const MeshRenderer& r);
+  static GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr);
+  static void DeleteMesh(GpuMesh& g);
   GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth);
   void CollectItems(Engine& engine);
@@ -80,9 +86,12 @@ class GlRenderBackend : public RenderBackend {
   GLuint whiteTex_ = 0;
   GLuint canvasVao_ = 0, canvasVbo_ = 0;
   std::map<uint64_t, GpuMesh> meshes_;
+  StaticBatches static_;
+  std::vector<GpuMesh> batchMeshes_;  // one per static batch
   std::map<std::string, GpuTexture> textures_;
   std::map<std::string, GpuTexture> texts_;
   std::vector<DrawItem> items_;
+  std::vector<MeshRenderer*> renderers_;
   std::vector<Light*> lights_;
   std::vector<Light*> nearLights_;
   std::vector<DrawItem*> transparent_;

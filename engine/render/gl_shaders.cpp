@@ -12,6 +12,7 @@ const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;  // merged meshes' colours; white for the others
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -25,6 +26,7 @@ uniform vec3 uCameraPos;
 uniform float uSmoothness;
 uniform int uTwoSided;
 out vec3 vWorld;
+out vec4 vColor;
 #if LIGHTS > 0
 out vec3 vNormal;
 #endif
@@ -42,6 +44,7 @@ out vec3 vSpec;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
+  vColor = aColor;
   vec3 n = normalize(uNormalMat * aNormal);
 #if LIGHTS > 0
   vNormal = n;
@@ -72,6 +75,7 @@ void main() {
 
 const char* const kLitFragment = R"(
 in vec3 vWorld;
+in vec4 vColor;
 #if LIGHTS > 0
 in vec3 vNormal;
 #endif
@@ -122,10 +126,10 @@ void main() {
 #else
   const vec4 tex = vec4(1.0);
 #endif
-  float alpha = uColor.a * tex.a;
+  float alpha = uColor.a * vColor.a * tex.a;
   vec3 color;
 #if UNLIT
-  color = uColor.rgb * tex.rgb + uEmission;
+  color = uColor.rgb * vColor.rgb * tex.rgb + uEmission;
 #else
 #if SHADOWS
   float sh = sunShadow();
@@ -151,7 +155,7 @@ void main() {
   }
 #endif
   // Gamma 2 (a multiply and a square root) and a filmic curve.
-  vec3 x = uAlbedo * (tex.rgb * tex.rgb) * light + vSpec * sh;
+  vec3 x = uAlbedo * (vColor.rgb * vColor.rgb) * (tex.rgb * tex.rgb) * light + vSpec * sh;
   x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
   color = sqrt(x) + uEmission;
 #endif

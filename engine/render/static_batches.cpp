@@ -1,0 +1,197 @@
+#include "engine/render/static_batches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace km {
+
+namespace {
+
+// Everything of a renderer that the drawing reads besides its mesh, place and colour.
+struct MaterialBytes {
+  std::string bytes;
+  explicit MaterialBytes(const MeshRenderer& r, int layer) {
+    auto add = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    auto addf = [&](float f) { add(&f, sizeof f); };
+    for (float f : {r.color.a, r.emission.r, r.emission.g, r.emission.b, r.emissionIntensity,
+                    r.textureTiling.x, r.textureTiling.y, r.smoothness})
+      addf(f);
+    const char flags[4] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
+                           char(StaticBatches::TwoSided(r))};
+    add(flags, sizeof flags);
+    add(&layer, sizeof layer);
+    bytes += r.texture.path;
+  }
+};
+
+uint64_t Hash(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// The hash of MaterialBytes and the colour, without building a string (every renderer, every
+// frame).
+uint64_t MaterialHash(const MeshRenderer& r, int layer) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  for (float f : {r.color.r, r.color.g, r.color.b, r.color.a, r.emission.r, r.emission.g,
+                  r.emission.b, r.emissionIntensity, r.textureTiling.x, r.textureTiling.y,
+                  r.smoothness})
+    mix(&f, sizeof f);
+  const char flags[4] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
+                         char(StaticBatches::TwoSided(r))};
+  mix(flags, sizeof flags);
+  mix(&layer, sizeof layer);
+  mix(r.texture.path.data(), r.texture.path.size());
+  return h;
+}
+
+// Transparent meshes are sorted back to front one by one, so they are never merged.
+bool Mergeable(const MeshRenderer& r) { return r.color.a >= 0.999f && !r.Mesh().indices.empty(); }
+
+}  // namespace
+
+void StaticBatches::Observe(const MeshRenderer& r, const Mat4& model, int layer) {
+  auto [it, added] = tracks_.try_emplace(&r);
+  Track& t = it->second;
+  const uint64_t mesh = r.Mesh().version, material = MaterialHash(r, layer);
+  if (added || std::memcmp(t.model.m, model.m, sizeof model.m) != 0 || t.meshVersion != mesh ||
+      t.materialHash != material || t.layer != layer) {
+    if (!added && t.merged) {
+      t.mover = true;
+      dirty_ = true;
+    }
+    t.model = model;
+    t.meshVersion = mesh;
+    t.materialHash = material;
+    t.layer = layer;
+    t.stableFrames = 0;
+  } else if (t.stableFrames < kSettleFrames) {
+    // A pointer reused by a new renderer has a new mesh version, so it starts over above.
+    if (++t.stableFrames == kSettleFrames && !t.mover && Mergeable(r)) dirty_ = true;
+  }
+  t.seen = frame_;
+}
+
+bool StaticBatches::Settle() {
+  for (auto it = tracks_.begin(); it != tracks_.end();) {
+    if (it->second.seen != frame_) {
+      if (it->second.merged) dirty_ = true;
+      it = tracks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ++frame_;
+  if (!dirty_) return false;
+  dirty_ = false;
+  Rebuild();
+  return true;
+}
+
+bool StaticBatches::Merged(const MeshRenderer* r) const {
+  auto it = tracks_.find(r);
+  return it != tracks_.end() && it->second.merged;
+}
+
+void StaticBatches::Clear() {
+  tracks_.clear();
+  batches_.clear();
+  dirty_ = false;
+}
+
+void StaticBatches::Rebuild() {
+  batches_.clear();
+  // Members in a fixed order (by material, then by where they are), so a rebuild of the
+  // same scene gives the same batches whatever order the renderers came in.
+  struct Member {
+    const MeshRenderer* r;
+    Track* t;
+    std::string material;
+  };
+  std::vector<Member> members;
+  for (auto& [r, t] : tracks_) {
+    t.merged = !t.mover && t.stableFrames >= kSettleFrames && Mergeable(*r);
+    if (t.merged) members.push_back({r, &t, MaterialBytes(*r, t.layer).bytes});
+  }
+  std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+    if (a.material != b.material) return a.material < b.material;
+    return std::memcmp(a.t->model.m + 12, b.t->model.m + 12, 3 * sizeof(float)) < 0;
+  });
+
+  struct Key {
+    uint64_t material;
+    int cx, cz;
+    bool operator<(const Key& o) const {
+      return std::tie(material, cx, cz) < std::tie(o.material, o.cx, o.cz);
+    }
+  };
+  std::map<Key, size_t> index;
+  std::vector<Vec3> world, normals;
+  std::vector<int> remap, remapBatch;
+  for (const Member& m : members) {
+    const MeshData& mesh = m.r->Mesh();
+    const Mat4& model = m.t->model;
+    // Normals go through the inverse transpose of the model's 3 x 3 part.
+    float a[9];
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) a[c * 3 + r] = model(r, c);
+    float det = a[0] * (a[4] * a[8] - a[7] * a[5]) - a[3] * (a[1] * a[8] - a[7] * a[2]) +
+                a[6] * (a[1] * a[5] - a[4] * a[2]);
+    const bool mirrored = det < 0;
+    // Columns of the inverse transpose (times the determinant) are cofactors of the columns.
+    const Vec3 c0{a[0], a[1], a[2]}, c1{a[3], a[4], a[5]}, c2{a[6], a[7], a[8]};
+    const Vec3 r0 = Cross(c1, c2), r1 = Cross(c2, c0), r2 = Cross(c0, c1);
+    world.resize(mesh.positions.size());
+    normals.resize(mesh.positions.size());
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+      Vec3 p = mesh.positions[i];
+      world[i] = {model(0, 0) * p.x + model(0, 1) * p.y + model(0, 2) * p.z + model(0, 3),
+                  model(1, 0) * p.x + model(1, 1) * p.y + model(1, 2) * p.z + model(1, 3),
+                  model(2, 0) * p.x + model(2, 1) * p.y + model(2, 2) * p.z + model(2, 3)};
+      Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3::Up();
+      Vec3 wn = r0 * n.x + r1 * n.y + r2 * n.z;
+      float l = wn.Length();
+      normals[i] = l > 1e-12f ? wn * (det < 0 ? -1.0f / l : 1.0f / l) : Vec3::Up();
+    }
+    remap.assign(mesh.positions.size(), -1);
+    remapBatch.assign(mesh.positions.size(), -1);
+    const uint64_t material = Hash(m.material);
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+      uint32_t tri[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+      if (mirrored) std::swap(tri[1], tri[2]);  // keeps the outside facing out
+      Vec3 c = (world[tri[0]] + world[tri[1]] + world[tri[2]]) * (1.0f / 3.0f);
+      Key key{material, int(std::floor(c.x / kCellSize)), int(std::floor(c.z / kCellSize))};
+      auto [at, added] = index.try_emplace(key, batches_.size());
+      if (added)
+        batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, Vec3{}, 0});
+      Batch& b = batches_[at->second];
+      for (uint32_t v : tri) {
+        if (remapBatch[v] != int(at->second)) {
+          remapBatch[v] = int(at->second);
+          remap[v] = int(b.mesh.positions.size());
+          b.mesh.positions.push_back(world[v]);
+          b.mesh.normals.push_back(normals[v]);
+          b.mesh.uvs.push_back(v < mesh.uvs.size() ? mesh.uvs[v] : Vec2{});
+          b.colors.push_back(m.r->color);
+        }
+        b.mesh.indices.push_back(uint32_t(remap[v]));
+      }
+    }
+  }
+  for (Batch& b : batches_) {
+    Vec3 lo = b.mesh.positions[0], hi = lo;
+    for (Vec3 p : b.mesh.positions)
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    b.centre = (lo + hi) * 0.5f;
+    b.radius = (hi - lo).Length() * 0.5f;
+  }
+}
+
+}  // namespace km
