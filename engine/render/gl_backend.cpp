@@ -364,7 +364,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   const auto& batches = static_.Batches();
   for (size_t i = 0; i < batches.size(); ++i) {
     const StaticBatches::Batch& b = batches[i];
-    DrawItem it{b.material, b.twoSided, true, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
+    DrawItem it{b.material, b.twoSided, true, false, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
     const Mat4 identity;
     std::memcpy(it.model, identity.m, sizeof it.model);
     for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;
@@ -378,7 +378,8 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     Vec3 s = t.LossyScale();
     Quat q = t.Rotation();
     Mat4 model = Mat4::TRS(t.Position(), q, s);
-    DrawItem it{r, StaticBatches::TwoSided(*r), false, r->entity().Layer(), g, {}, {}, {}, 0};
+    DrawItem it{r, StaticBatches::TwoSided(*r), false, s.x * s.y * s.z < 0, r->entity().Layer(),
+                g, {}, {}, {}, 0};
     std::memcpy(it.model, model.m, sizeof it.model);
     auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
     Vec3 cols[3] = {q * Vec3{inv(s.x), 0, 0}, q * Vec3{0, inv(s.y), 0}, q * Vec3{0, 0, inv(s.z)}};
@@ -562,6 +563,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniform1i(p["uTwoSided"], cull ? 0 : 1);
     if (cull) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
+    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;

@@ -56,6 +56,7 @@ class GlRenderBackend : public RenderBackend {
     const MeshRenderer* mat;  // the material's fields
     bool twoSided;
     bool vertexColors;  // a merged mesh: the colour is in the vertices
+    bool mirrored;      // an odd number of negative scales turns the winding over
     int layer;
     GpuMesh* mesh;
     float model[16];
