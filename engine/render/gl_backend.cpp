@@ -194,15 +194,18 @@ GlRenderBackend::~GlRenderBackend() {
 }
 
 GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows,
-                                                      int lights) {
-  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights));
+                                                      int lights, bool vertexLights) {
+  vertexLights = vertexLights && lights > 0 && !unlit && !texture;
+  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights)) +
+            (vertexLights ? 1024 : 0);
   auto it = litVariants_.find(key);
   if (it != litVariants_.end()) return it->second;
   Program& p = litVariants_[key];
   std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
                         "\n#define TEXTURE " + (texture ? "1" : "0") +
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
-                        "\n#define LIGHTS " + std::to_string(lights) + "\n";
+                        "\n#define LIGHTS " + std::to_string(lights) +
+                        "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") + "\n";
   std::string e;
   p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines);
   if (!p.id) {
@@ -525,7 +528,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         if (d < l->range + it.radius) reach[n++] = l;
       }
     GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
-    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n);
+    // Merged meshes are cut on the lighting grid: their lamps are summed per vertex.
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n,
+                            it.vertexColors);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};

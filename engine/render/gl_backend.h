@@ -77,7 +77,7 @@ class GlRenderBackend : public RenderBackend {
   void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
   void Sweep();
 
-  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights);
+  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
   Program shadow_, sky_, canvas_;
   std::map<int, Program> litVariants_;
   std::string litError_;

@@ -13,9 +13,10 @@ namespace km::gl {
 // Most of a ride's pixels are untextured, out of the lamps' reach (FLAT below): their
 // colour is finished per vertex twice, in full sun and in full shadow, and a pixel only
 // mixes the two by its shadow look-up. The tone curve of a mix is not the mix of the tone
-// curves, but the two differ only inside a shadow's one-texel soft edge.
+// curves, but the two differ only inside a shadow's one-texel soft edge. Merged meshes are
+// cut fine enough (see static_batches.h) to take their lamps per vertex too (VERTEX_LIGHTS).
 const char* const kLitVertex = R"(
-#define FLAT (!UNLIT && !TEXTURE && LIGHTS == 0)
+#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -39,6 +40,11 @@ uniform vec4 uColor;
 uniform vec3 uAlbedo;    // uColor in linear terms
 uniform vec3 uEmission;
 uniform float uExposure;
+#if FLAT && LIGHTS > 0
+uniform vec4 uLightPos[4];    // xyz, range
+uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
+uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
+#endif
 #if SHADOWS
 out vec3 vShadowPos;  // shadow map coordinates, depth biased
 #endif
@@ -101,6 +107,21 @@ void main() {
   float specK = mix(0.02, 0.35, uSmoothness);
   vec3 spec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
 #endif
+#if FLAT && LIGHTS > 0
+  for (int i = 0; i < LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - w.xyz;
+    float dist2 = dot(d, d);
+    float range = uLightPos[i].w;
+    vec3 li = d * inversesqrt(max(dist2, 1e-8));
+    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+    float att = k * k;
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-li, uLightDir[i].xyz);
+      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    }
+    ambient += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
+  }
+#endif
 #if FLAT
   vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
   vLit = mix(Tone(albedo * (ambient + sun) + spec) + uEmission, uFogColor, fog) * uExposure;
@@ -134,7 +155,7 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
-#define FLAT (!UNLIT && !TEXTURE && LIGHTS == 0)
+#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
 #if SHADOWS
 in vec3 vShadowPos;
 uniform sampler2DShadow uShadowMap;

@@ -55,6 +55,90 @@ uint64_t MaterialHash(const MeshRenderer& r, int layer) {
 // Transparent meshes are sorted back to front one by one, so they are never merged.
 bool Mergeable(const MeshRenderer& r) { return r.color.a >= 0.999f && !r.Mesh().indices.empty(); }
 
+
+// A corner of a cut triangle.
+struct Corner {
+  Vec3 p, n;
+  Vec2 uv;
+};
+using Poly = std::vector<Corner>;
+
+// Where the edge a-b crosses the plane p[axis] = c. Worked out from the endpoints in a fixed
+// order, so the two triangles sharing the edge get the very same point and no crack opens.
+Corner Cross(const Corner& a0, const Corner& b0, int axis, float c) {
+  auto before = [](const Vec3& x, const Vec3& y) {
+    return std::tie(x.x, x.y, x.z) < std::tie(y.x, y.y, y.z);
+  };
+  const Corner& a = before(a0.p, b0.p) ? a0 : b0;
+  const Corner& b = before(a0.p, b0.p) ? b0 : a0;
+  float t = (c - a.p[axis]) / (b.p[axis] - a.p[axis]);
+  Corner x{a.p + (b.p - a.p) * t, a.n + (b.n - a.n) * t,
+           {a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t}};
+  x.p[axis] = c;
+  return x;
+}
+
+// Splits a convex polygon by the plane p[axis] = c into the parts below and at or above it.
+void Split(const Poly& poly, int axis, float c, Poly& lo, Poly& hi) {
+  lo.clear();
+  hi.clear();
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Corner& a = poly[i];
+    const Corner& b = poly[(i + 1) % poly.size()];
+    const bool aLo = a.p[axis] < c, bLo = b.p[axis] < c;
+    (aLo ? lo : hi).push_back(a);
+    if (aLo != bLo) {
+      Corner x = Cross(a, b, axis, c);
+      lo.push_back(x);
+      if (a.p[axis] != c && b.p[axis] != c) hi.push_back(x);  // else hi has it already
+    }
+  }
+}
+
+// Cuts a triangle along the lighting grid's lines of x and z. False (nothing written) when it
+// lies within one grid square or is too big to cut.
+bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
+               const std::vector<Vec3>& normals, const std::vector<Vec2>& uvs,
+               std::vector<Poly>& out) {
+  const float g = StaticBatches::kLightGrid;
+  float lo[2], hi[2];
+  const int axes[2] = {0, 2};
+  for (int k = 0; k < 2; ++k) {
+    lo[k] = hi[k] = world[tri[0]][axes[k]];
+    for (int i = 1; i < 3; ++i)
+      lo[k] = std::min(lo[k], world[tri[i]][axes[k]]), hi[k] = std::max(hi[k], world[tri[i]][axes[k]]);
+  }
+  if (std::floor(lo[0] / g) == std::floor(hi[0] / g) && std::floor(lo[1] / g) == std::floor(hi[1] / g))
+    return false;
+  // Backdrops (a valley a kilometre wide) would turn into hundreds of thousands of pieces;
+  // they stay whole, and a lamp's light, summed at their far corners, leaves them alone.
+  if (hi[0] - lo[0] > StaticBatches::kCellSize || hi[1] - lo[1] > StaticBatches::kCellSize)
+    return false;
+  out.clear();
+  Poly start;
+  for (int i = 0; i < 3; ++i)
+    start.push_back({world[tri[i]], normals[tri[i]], tri[i] < uvs.size() ? uvs[tri[i]] : Vec2{}});
+  // Strips across x first, then each strip across z.
+  std::vector<Poly> strips;
+  Poly rest = start, below, above;
+  for (float c = (std::floor(lo[0] / g) + 1) * g; c < hi[0]; c += g) {
+    Split(rest, 0, c, below, above);
+    if (below.size() >= 3) strips.push_back(below);
+    rest = above;
+  }
+  if (rest.size() >= 3) strips.push_back(rest);
+  for (Poly& strip : strips) {
+    rest = strip;
+    for (float c = (std::floor(lo[1] / g) + 1) * g; c < hi[1]; c += g) {
+      Split(rest, 2, c, below, above);
+      if (below.size() >= 3) out.push_back(below);
+      rest = above;
+    }
+    if (rest.size() >= 3) out.push_back(rest);
+  }
+  return true;
+}
+
 }  // namespace
 
 void StaticBatches::Observe(const MeshRenderer& r, const Mat4& model, int layer) {
@@ -135,6 +219,7 @@ void StaticBatches::Rebuild() {
   std::map<Key, size_t> index;
   std::vector<Vec3> world, normals;
   std::vector<int> remap, remapBatch;
+  std::vector<Poly> pieces;
   for (const Member& m : members) {
     const MeshData& mesh = m.r->Mesh();
     const Mat4& model = m.t->model;
@@ -163,18 +248,39 @@ void StaticBatches::Rebuild() {
     remap.assign(mesh.positions.size(), -1);
     remapBatch.assign(mesh.positions.size(), -1);
     const uint64_t material = Hash(m.material);
+    const bool cut = !m.r->unlit;
+    auto batchFor = [&](Vec3 centroid) -> size_t {
+      Key key{material, int(std::floor(centroid.x / kCellSize)), int(std::floor(centroid.z / kCellSize))};
+      auto [at, added] = index.try_emplace(key, batches_.size());
+      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, Vec3{}, 0});
+      return at->second;
+    };
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
       uint32_t tri[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
       if (mirrored) std::swap(tri[1], tri[2]);  // keeps the outside facing out
+      if (cut && CutByGrid(tri, world, normals, mesh.uvs, pieces)) {
+        for (const Poly& poly : pieces) {
+          Vec3 c{};
+          for (const Corner& k : poly) c = c + k.p;
+          Batch& b = batches_[batchFor(c * (1.0f / float(poly.size())))];
+          const uint32_t first = uint32_t(b.mesh.positions.size());
+          for (const Corner& k : poly) {
+            b.mesh.positions.push_back(k.p);
+            b.mesh.normals.push_back(k.n);
+            b.mesh.uvs.push_back(k.uv);
+            b.colors.push_back(m.r->color);
+          }
+          for (uint32_t i = 1; i + 1 < poly.size(); ++i)
+            b.mesh.indices.insert(b.mesh.indices.end(), {first, first + i, first + i + 1});
+        }
+        continue;
+      }
       Vec3 c = (world[tri[0]] + world[tri[1]] + world[tri[2]]) * (1.0f / 3.0f);
-      Key key{material, int(std::floor(c.x / kCellSize)), int(std::floor(c.z / kCellSize))};
-      auto [at, added] = index.try_emplace(key, batches_.size());
-      if (added)
-        batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, Vec3{}, 0});
-      Batch& b = batches_[at->second];
+      const size_t at = batchFor(c);
+      Batch& b = batches_[at];
       for (uint32_t v : tri) {
-        if (remapBatch[v] != int(at->second)) {
-          remapBatch[v] = int(at->second);
+        if (remapBatch[v] != int(at)) {
+          remapBatch[v] = int(at);
           remap[v] = int(b.mesh.positions.size());
           b.mesh.positions.push_back(world[v]);
           b.mesh.normals.push_back(normals[v]);
