@@ -95,12 +95,11 @@ void Split(const Poly& poly, int axis, float c, Poly& lo, Poly& hi) {
   }
 }
 
-// Cuts a triangle along the lighting grid's lines of x and z. False (nothing written) when it
-// lies within one grid square or is too big to cut.
+// Cuts a triangle along the lighting grid's lines of x and z (a backdrop's along the cells').
+// False (nothing written) when it lies within one grid square or is too big to cut.
 bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
                const std::vector<Vec3>& normals, const std::vector<Vec2>& uvs,
-               std::vector<Poly>& out) {
-  const float g = StaticBatches::kLightGrid;
+               std::vector<Poly>& out, float& grid) {
   float lo[2], hi[2];
   const int axes[2] = {0, 2};
   for (int k = 0; k < 2; ++k) {
@@ -108,11 +107,14 @@ bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
     for (int i = 1; i < 3; ++i)
       lo[k] = std::min(lo[k], world[tri[i]][axes[k]]), hi[k] = std::max(hi[k], world[tri[i]][axes[k]]);
   }
+  // Backdrops (a valley a kilometre wide) would turn into hundreds of thousands of pieces on
+  // the lighting grid: they are cut on the cells' grid, which is fine enough for the fog
+  // (tens of metres) and leaves lamps out, as their light at the far corners is none.
+  const float size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  const float g = size > StaticBatches::kCellSize ? StaticBatches::kCellSize : StaticBatches::kLightGrid;
+  grid = g;
+  if (size > 64 * StaticBatches::kCellSize) return false;
   if (std::floor(lo[0] / g) == std::floor(hi[0] / g) && std::floor(lo[1] / g) == std::floor(hi[1] / g))
-    return false;
-  // Backdrops (a valley a kilometre wide) would turn into hundreds of thousands of pieces;
-  // they stay whole, and a lamp's light, summed at their far corners, leaves them alone.
-  if (hi[0] - lo[0] > StaticBatches::kCellSize || hi[1] - lo[1] > StaticBatches::kCellSize)
     return false;
   out.clear();
   Poly start;
@@ -249,8 +251,10 @@ void StaticBatches::Rebuild() {
     remapBatch.assign(mesh.positions.size(), -1);
     const uint64_t material = Hash(m.material);
     const bool cut = !m.r->unlit;
-    auto batchFor = [&](Vec3 centroid) -> size_t {
-      Key key{material, int(std::floor(centroid.x / kCellSize)), int(std::floor(centroid.z / kCellSize))};
+    // A backdrop's pieces gather in wider cells: one draw for a stretch of valley.
+    auto batchFor = [&](Vec3 centroid, float cell = kCellSize) -> size_t {
+      Key key{material, int(std::floor(centroid.x / cell)), int(std::floor(centroid.z / cell))};
+      if (cell != kCellSize) key.cx += 1 << 20;  // apart from the ordinary cells' numbers
       auto [at, added] = index.try_emplace(key, batches_.size());
       if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, Vec3{}, 0});
       return at->second;
@@ -258,11 +262,13 @@ void StaticBatches::Rebuild() {
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
       uint32_t tri[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
       if (mirrored) std::swap(tri[1], tri[2]);  // keeps the outside facing out
-      if (cut && CutByGrid(tri, world, normals, mesh.uvs, pieces)) {
+      float grid = 0;
+      if (cut && CutByGrid(tri, world, normals, mesh.uvs, pieces, grid)) {
+        const float cell = grid > kLightGrid ? 4 * kCellSize : kCellSize;
         for (const Poly& poly : pieces) {
           Vec3 c{};
           for (const Corner& k : poly) c = c + k.p;
-          Batch& b = batches_[batchFor(c * (1.0f / float(poly.size())))];
+          Batch& b = batches_[batchFor(c * (1.0f / float(poly.size())), cell)];
           const uint32_t first = uint32_t(b.mesh.positions.size());
           for (const Corner& k : poly) {
             b.mesh.positions.push_back(k.p);
