@@ -63,6 +63,23 @@ struct Corner {
 };
 using Poly = std::vector<Corner>;
 
+static_assert(sizeof(Corner) == 8 * sizeof(float));
+struct CornerKey {
+  size_t batch;
+  float bits[8];
+  bool operator==(const CornerKey& o) const {
+    return batch == o.batch && std::memcmp(bits, o.bits, sizeof bits) == 0;
+  }
+};
+struct CornerKeyHash {
+  size_t operator()(const CornerKey& k) const {
+    uint64_t h = 1469598103934665603ull ^ k.batch;
+    const auto* b = reinterpret_cast<const unsigned char*>(k.bits);
+    for (size_t i = 0; i < sizeof k.bits; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return size_t(h);
+  }
+};
+
 // Where the edge a-b crosses the plane p[axis] = c. Worked out from the endpoints in a fixed
 // order, so the two triangles sharing the edge get the very same point and no crack opens.
 Corner Cross(const Corner& a0, const Corner& b0, int axis, float c) {
@@ -222,6 +239,8 @@ void StaticBatches::Rebuild() {
   std::vector<Vec3> world, normals;
   std::vector<int> remap, remapBatch;
   std::vector<Poly> pieces;
+  std::unordered_map<CornerKey, uint32_t, CornerKeyHash> shared;
+  std::vector<uint32_t> corners;
   for (const Member& m : members) {
     const MeshData& mesh = m.r->Mesh();
     const Mat4& model = m.t->model;
@@ -268,16 +287,24 @@ void StaticBatches::Rebuild() {
         for (const Poly& poly : pieces) {
           Vec3 c{};
           for (const Corner& k : poly) c = c + k.p;
-          Batch& b = batches_[batchFor(c * (1.0f / float(poly.size())), cell)];
-          const uint32_t first = uint32_t(b.mesh.positions.size());
+          const size_t at = batchFor(c * (1.0f / float(poly.size())), cell);
+          Batch& b = batches_[at];
+          // Neighbouring pieces share their cut corners bit for bit: each is shaded once.
+          corners.clear();
           for (const Corner& k : poly) {
-            b.mesh.positions.push_back(k.p);
-            b.mesh.normals.push_back(k.n);
-            b.mesh.uvs.push_back(k.uv);
-            b.colors.push_back(m.r->color);
+            CornerKey key{at, {}};
+            std::memcpy(key.bits, &k, sizeof key.bits);
+            auto [found, added] = shared.try_emplace(key, uint32_t(b.mesh.positions.size()));
+            if (added) {
+              b.mesh.positions.push_back(k.p);
+              b.mesh.normals.push_back(k.n);
+              b.mesh.uvs.push_back(k.uv);
+              b.colors.push_back(m.r->color);
+            }
+            corners.push_back(found->second);
           }
-          for (uint32_t i = 1; i + 1 < poly.size(); ++i)
-            b.mesh.indices.insert(b.mesh.indices.end(), {first, first + i, first + i + 1});
+          for (size_t i = 1; i + 1 < corners.size(); ++i)
+            b.mesh.indices.insert(b.mesh.indices.end(), {corners[0], corners[i], corners[i + 1]});
         }
         continue;
       }
