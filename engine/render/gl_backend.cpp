@@ -329,8 +329,14 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
 }
 
 void GlRenderBackend::Sweep() {
+  // Meshes gone, and meshes now drawn by a static batch (uploaded again if they move).
+  std::vector<uint64_t>& drawn = drawnVersions_;
+  drawn.clear();
+  for (MeshRenderer* r : renderers_)
+    if (!static_.Merged(r)) drawn.push_back(r->Mesh().version);
+  std::sort(drawn.begin(), drawn.end());
   for (auto it = meshes_.begin(); it != meshes_.end();) {
-    if (it->second.source.expired()) {
+    if (it->second.source.expired() || !std::binary_search(drawn.begin(), drawn.end(), it->first)) {
       DeleteMesh(it->second);
       it = meshes_.erase(it);
     } else {
@@ -363,6 +369,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     batchMeshes_.clear();
     for (const StaticBatches::Batch& b : static_.Batches())
       batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors));
+    static_.ReleaseMeshes();  // the GL buffers hold them now
   }
   const auto& batches = static_.Batches();
   for (size_t i = 0; i < batches.size(); ++i) {

@@ -93,6 +93,7 @@ class GlRenderBackend : public RenderBackend {
   std::map<std::string, GpuTexture> texts_;
   std::vector<DrawItem> items_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<uint64_t> drawnVersions_;
   std::vector<Light*> lights_;
   std::vector<Light*> nearLights_;
   std::vector<DrawItem*> transparent_;

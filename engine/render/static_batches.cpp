@@ -203,6 +203,13 @@ bool StaticBatches::Merged(const MeshRenderer* r) const {
   return it != tracks_.end() && it->second.merged;
 }
 
+void StaticBatches::ReleaseMeshes() {
+  for (Batch& b : batches_) {
+    b.mesh = MeshData{};
+    std::vector<Color>().swap(b.colors);
+  }
+}
+
 void StaticBatches::Clear() {
   tracks_.clear();
   batches_.clear();

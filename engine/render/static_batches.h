@@ -45,6 +45,8 @@ class StaticBatches {
   // Whether `r` is drawn by a batch (valid after Settle).
   bool Merged(const MeshRenderer* r) const;
   const std::vector<Batch>& Batches() const { return batches_; }
+  // Frees the batches' vertices (once uploaded); their bounds and materials stay.
+  void ReleaseMeshes();
   void Clear();
 
   // Primitives are closed and wound outward; inline meshes may be seen from both sides.
