@@ -1,21 +1,42 @@
-// Drawing one ride-like frame offscreen at 1280 x 720: the sky, the sun's shadow map, ~200
-// lit boxes with lamps, fog, and a HUD canvas of pictures and texts. The stand-in scene
-// (engine/render/demo_scene) is used until the ride levels exist.
+// Drawing a ride on Level1 offscreen at 1280 x 720: the level loaded through the build list
+// as the game loads it, the ride display shown, the throttle held so the camera, the shadows
+// and the lamps in reach change every frame. The bike goes back to the start every few
+// seconds so the ride never runs off the course. Reports frames per second, the draw calls
+// of the last frame and the cores the process may use.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sched.h>
+#include <time.h>
 
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "engine/assets/resources.h"
+#include "engine/assets/scenes.h"
 #include "engine/core/engine.h"
-#include "engine/render/demo_scene.h"
+#include "engine/core/log.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/store/prefs.h"
+#include "engine/ui/ui_system.h"
+#include "game/panels/game_panel.h"
+#include "game/progress/brawn_manager.h"
+#include "game/ride/motorcycle_controller.h"
+#include "game/ui/ui_manager.h"
 
 namespace km {
 namespace {
+
+// CPU time of the whole process, llvmpipe's drawing threads included: on a busy machine it
+// says what a frame costs better than the wall clock does.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 int CoresAvailable() {
   cpu_set_t set;
@@ -36,34 +57,56 @@ void BM_DrawRideFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  Prefs::UseMemory();
+  game::BrawnManager::ResetInstance();
+  Resources::SetRoots({KM_ASSET_DIR});
   {
     Engine engine;
+    LogCapture quiet;
     Renderer& r = engine.Service<Renderer>();
     r.Attach(engine, std::move(backend));
     r.SetScreenSize(1280, 720);
-    BuildDemoScene(engine);
-    // A ride's HUD: four touch buttons, a speed read-out and a distance label.
-    r.AddCanvasDrawer(0, [&engine](CanvasDrawList& list) {
-      for (int i = 0; i < 4; ++i)
-        list.Rect({40.f + 150.f * float(i % 2) + (i >= 2 ? 900.f : 0.f), 40, 120, 120},
-                  {1, 1, 1, 0.35f});
-      list.Text({1000, 640, 260, 60}, "123 km/h", 44, Color::White(), CanvasTextAlign::Right);
-      list.Text({20, 640, 400, 60}, "距离 " + std::to_string(engine.time().frameCount / 60) + " m",
-                36, Color::White(), CanvasTextAlign::Left);
-    });
-    for (int i = 0; i < 5; ++i) engine.Frame(1.0 / 60.0);
+    engine.Service<UiSystem>().SetScreenSize(1280, 720);
+    InstallUiDrawing(engine);
+    engine.SetBuildList(LoadBuildList());
+    InstallSceneBuilder(engine);
+    engine.LoadScene("Level1");
+    engine.ApplyPendingSceneLoad();
+    engine.Frame(1.0 / 60.0);
+    auto* bike = engine.FindObjectOfType<game::KestrelMotorcycleController>();
+    auto* display = game::UIManager::Instance().GetPanel<game::GamePanel>();
+    if (!bike || !display) {
+      state.SkipWithError("Level1 has no bike or no ride display");
+      r.Attach(engine, std::make_unique<NullRenderBackend>());
+      return;
+    }
+    const Vec3 start = bike->transform().Position();
+    display->motorInput = 1;
+    display->steerInput = 0;
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
     glFinish();
+    int count = 0;
     bench::AllocScope allocs(state);
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
-      window->Swap();  // as the program does offscreen: at most one frame in flight
+      window->Swap();  // as the program does offscreen: waits for the frame
+      if (++count == 240) {  // 4 s of riding, then back to the start at rest
+        count = 0;
+        bike->transform().SetPosition(start);
+        bike->rigid->SetVelocity(Vec3::Zero());
+        bike->rigid->SetAngularVelocity(Vec3::Zero());
+      }
     }
     window->Finish();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    state.counters["cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
     state.counters["cores"] = CoresAvailable();
     r.Attach(engine, std::make_unique<NullRenderBackend>());
   }
+  game::BrawnManager::ResetInstance();
 }
 BENCHMARK(BM_DrawRideFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

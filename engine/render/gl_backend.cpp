@@ -176,11 +176,8 @@ bool GlRenderBackend::Init(std::string& error) {
 }
 
 GlRenderBackend::~GlRenderBackend() {
-  for (auto& [v, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [v, m] : meshes_) DeleteMesh(m);
+  for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
   for (auto* cache : {&textures_, &texts_})
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
@@ -197,15 +194,18 @@ GlRenderBackend::~GlRenderBackend() {
 }
 
 GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows,
-                                                      int lights) {
-  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights));
+                                                      int lights, bool vertexLights) {
+  vertexLights = vertexLights && lights > 0 && !unlit && !texture;
+  int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights)) +
+            (vertexLights ? 1024 : 0);
   auto it = litVariants_.find(key);
   if (it != litVariants_.end()) return it->second;
   Program& p = litVariants_[key];
   std::string defines = std::string("#define UNLIT ") + (unlit ? "1" : "0") +
                         "\n#define TEXTURE " + (texture ? "1" : "0") +
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
-                        "\n#define LIGHTS " + std::to_string(lights) + "\n";
+                        "\n#define LIGHTS " + std::to_string(lights) +
+                        "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") + "\n";
   std::string e;
   p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines);
   if (!p.id) {
@@ -218,38 +218,6 @@ GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, 
     }
   }
   return p;
-}
-
-GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
-  const MeshData& m = r.Mesh();
-  if (m.indices.empty()) return nullptr;
-  auto it = meshes_.find(m.version);
-  if (it != meshes_.end()) return &it->second;
-  GpuMesh g;
-  g.source = r.SharedMesh();
-  std::vector<float> v;
-  v.reserve(m.positions.size() * 8);
-  for (size_t i = 0; i < m.positions.size(); ++i) {
-    Vec3 p = m.positions[i], n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
-    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-  }
-  glGenVertexArrays(1, &g.vao);
-  glGenBuffers(1, &g.vbo);
-  glGenBuffers(1, &g.ibo);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
-               GL_STATIC_DRAW);
-  for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(GLuint(a));
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-  glBindVertexArray(0);
-  g.count = GLsizei(m.indices.size());
-  return &(meshes_[m.version] = g);
 }
 
 GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name, bool mipmaps) {
@@ -305,11 +273,15 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
 }
 
 void GlRenderBackend::Sweep() {
+  // Meshes gone, and meshes now drawn by a static batch (uploaded again if they move).
+  std::vector<uint64_t>& drawn = drawnVersions_;
+  drawn.clear();
+  for (MeshRenderer* r : renderers_)
+    if (!static_.Merged(r)) drawn.push_back(r->Mesh().version);
+  std::sort(drawn.begin(), drawn.end());
   for (auto it = meshes_.begin(); it != meshes_.end();) {
-    if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+    if (it->second.source.expired() || !std::binary_search(drawn.begin(), drawn.end(), it->first)) {
+      DeleteMesh(it->second);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -322,38 +294,6 @@ void GlRenderBackend::Sweep() {
       it = texts_.erase(it);
     } else {
       ++it;
-    }
-  }
-}
-
-void GlRenderBackend::CollectItems(Engine& engine) {
-  items_.clear();
-  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
-    GpuMesh* g = MeshFor(*r);
-    if (!g) continue;
-    const Transform& t = r->transform();
-    Vec3 s = t.LossyScale();
-    Quat q = t.Rotation();
-    Mat4 model = Mat4::TRS(t.Position(), q, s);
-    DrawItem it{r, g, {}, {}, {}, 0};
-    std::memcpy(it.model, model.m, sizeof it.model);
-    auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
-    Vec3 cols[3] = {q * Vec3{inv(s.x), 0, 0}, q * Vec3{0, inv(s.y), 0}, q * Vec3{0, 0, inv(s.z)}};
-    for (int c = 0; c < 3; ++c)
-      for (int rr = 0; rr < 3; ++rr) it.normal[c * 3 + rr] = cols[c][rr];
-    Vec3 lo = r->BoundsMin(), hi = r->BoundsMax();
-    it.centre = model.MultiplyPoint((lo + hi) * 0.5f);
-    float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    it.radius = (hi - lo).Length() * 0.5f * maxScale;
-    items_.push_back(it);
-  }
-  lights_.clear();
-  sun_ = nullptr;
-  for (Light* l : engine.FindObjectsOfType<Light>()) {
-    if (l->KindOf() == Light::Kind::Directional) {
-      if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
-    } else if (l->intensity > 0 && l->range > 0) {
-      lights_.push_back(l);
     }
   }
 }
@@ -385,7 +325,7 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
   glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, vp.m);
   Frustum fr(vp);
   for (auto& it : items_) {
-    if (!it.renderer->castShadows || it.renderer->unlit || it.renderer->color.a < 0.5f) continue;
+    if (!it.mat->castShadows || it.mat->unlit || it.mat->color.a < 0.5f) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
     glUniformMatrix4fv(shadow_["uModel"], 1, GL_FALSE, it.model);
     glBindVertexArray(it.mesh->vao);
@@ -459,7 +399,6 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glUniform3f(p["uAmbientGround"], ambGround.x * ambGround.x, ambGround.y * ambGround.y,
                 ambGround.z * ambGround.z);
     glUniform1f(p["uShadowStrength"], sun_ ? Clamp01(sun_->shadowStrength) : 0.f);
-    glUniform1f(p["uShadowTexel"], 1.0f / kShadowMapSize);
     glUniform1i(p["uShadowMap"], 1);
     glUniform1i(p["uTexture"], 0);
     glUniform3f(p["uFogColor"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
@@ -472,7 +411,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   std::vector<DrawItem*>& transparent = transparent_;
   transparent.clear();
   auto draw = [&](DrawItem& it) {
-    MeshRenderer& r = *it.renderer;
+    const MeshRenderer& r = *it.mat;
     Light* reach[gl::kMaxLights];
     int n = 0;
     if (!r.unlit)
@@ -482,7 +421,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         if (d < l->range + it.radius) reach[n++] = l;
       }
     GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
-    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n);
+    // Merged meshes are cut on the lighting grid: their lamps are summed per vertex.
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n,
+                            it.vertexColors);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
@@ -506,8 +447,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     }
     glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model);
     glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, it.normal);
-    glUniform4f(p["uColor"], r.color.r, r.color.g, r.color.b, r.color.a);
-    glUniform3f(p["uAlbedo"], r.color.r * r.color.r, r.color.g * r.color.g, r.color.b * r.color.b);
+    const Color c = it.vertexColors ? Color::White() : r.color;
+    glUniform4f(p["uColor"], c.r, c.g, c.b, c.a);
+    glUniform3f(p["uAlbedo"], c.r * c.r, c.g * c.g, c.b * c.b);
     Color e = r.emission * r.emissionIntensity;
     glUniform3f(p["uEmission"], e.r, e.g, e.b);
     glUniform1f(p["uSmoothness"], Clamp01(r.smoothness));
@@ -515,10 +457,11 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : whiteTex_);
     // Primitives are closed and wound outward; inline meshes may be seen from both sides.
-    bool cull = r.primitive != "mesh" && r.primitive != "plane";
+    bool cull = !it.twoSided;
     glUniform1i(p["uTwoSided"], cull ? 0 : 1);
     if (cull) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
+    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
@@ -528,9 +471,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   std::vector<std::pair<float, DrawItem*>>& opaque = opaque_;
   opaque.clear();
   for (auto& it : items_) {
-    if (!LayerDrawn(cam.cullingMask, it.renderer->entity().Layer())) continue;
+    if (!LayerDrawn(cam.cullingMask, it.layer)) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
-    if (it.renderer->color.a < 0.999f) transparent.push_back(&it);
+    if (it.mat->color.a < 0.999f) transparent.push_back(&it);
     else opaque.push_back({(it.centre - camPos).SqrLength(), &it});
   }
   // Near to far: hidden pixels fail the depth test before they are shaded.
@@ -584,14 +527,11 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   // Our triangles wind clockwise on screen seen from outside (the view's z flip mirrors
   // depth, not the picture).
   glFrontFace(GL_CW);
+  glVertexAttrib4f(3, 1, 1, 1, 1);  // the colour of meshes drawn on their own
   CollectItems(engine);
   std::vector<Camera*> cams = engine.FindObjectsOfType<Camera>();
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // The SDK stand-in's vibration: the 3D view jitters by a few pixels.
   shakeX_ = shakeY_ = 0;
@@ -605,6 +545,12 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
     Camera* main = Camera::Main();
     ShadowPass(*sun_, main ? *main : *cams.front(), stats);
   }
+  // Cleared after the shadow pass: a cleared target left for another one has its pixels
+  // stored and loaded back by llvmpipe; cleared just before drawing, they never are.
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* c : cams) DrawCamera(*c, width, height, stats);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);

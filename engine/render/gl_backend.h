@@ -11,6 +11,7 @@
 
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batches.h"
 
 namespace km {
 
@@ -52,7 +53,11 @@ class GlRenderBackend : public RenderBackend {
     GLint operator[](const char* name);
   };
   struct DrawItem {
-    MeshRenderer* renderer;
+    const MeshRenderer* mat;  // the material's fields
+    bool twoSided;
+    bool vertexColors;  // a merged mesh: the colour is in the vertices
+    bool mirrored;      // an odd number of negative scales turns the winding over
+    int layer;
     GpuMesh* mesh;
     float model[16];
     float normal[9];
@@ -62,6 +67,8 @@ class GlRenderBackend : public RenderBackend {
 
   bool Init(std::string& error);
   GpuMesh* MeshFor(const MeshRenderer& r);
+  static GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr);
+  static void DeleteMesh(GpuMesh& g);
   GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth);
   void CollectItems(Engine& engine);
@@ -70,7 +77,7 @@ class GlRenderBackend : public RenderBackend {
   void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
   void Sweep();
 
-  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights);
+  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
   Program shadow_, sky_, canvas_;
   std::map<int, Program> litVariants_;
   std::string litError_;
@@ -80,9 +87,13 @@ class GlRenderBackend : public RenderBackend {
   GLuint whiteTex_ = 0;
   GLuint canvasVao_ = 0, canvasVbo_ = 0;
   std::map<uint64_t, GpuMesh> meshes_;
+  StaticBatches static_;
+  std::vector<GpuMesh> batchMeshes_;  // one per static batch
   std::map<std::string, GpuTexture> textures_;
   std::map<std::string, GpuTexture> texts_;
   std::vector<DrawItem> items_;
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<uint64_t> drawnVersions_;
   std::vector<Light*> lights_;
   std::vector<Light*> nearLights_;
   std::vector<DrawItem*> transparent_;

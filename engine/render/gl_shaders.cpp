@@ -7,11 +7,20 @@ namespace km::gl {
 // Variants by define: UNLIT, TEXTURE, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
 // every branch of a shader, so work a draw does not need is compiled out, not skipped.
 // The sun and the ambient light are summed per vertex (exact on flat faces, which most of
-// a ride is); shadows, lamps, fog and tone mapping are per pixel.
+// a ride is), and so is the fog (its distances are tens of metres). Lamps and pictures
+// are per pixel, and so is the shadow map's look-up.
+//
+// Most of a ride's pixels are untextured, out of the lamps' reach (FLAT below): their
+// colour is finished per vertex twice, in full sun and in full shadow, and a pixel only
+// mixes the two by its shadow look-up. The tone curve of a mix is not the mix of the tone
+// curves, but the two differ only inside a shadow's one-texel soft edge. Merged meshes are
+// cut fine enough (see static_batches.h) to take their lamps per vertex too (VERTEX_LIGHTS).
 const char* const kLitVertex = R"(
+#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;  // merged meshes' colours; white for the others
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -24,35 +33,67 @@ uniform vec3 uAmbientGround;  // linear
 uniform vec3 uCameraPos;
 uniform float uSmoothness;
 uniform int uTwoSided;
-out vec3 vWorld;
+uniform float uShadowStrength;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;  // start, 1 / (end - start)
+uniform vec4 uColor;
+uniform vec3 uAlbedo;    // uColor in linear terms
+uniform vec3 uEmission;
+uniform float uExposure;
+#if FLAT && LIGHTS > 0
+uniform vec4 uLightPos[4];    // xyz, range
+uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
+uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
+#endif
+#if SHADOWS
+out vec3 vShadowPos;  // shadow map coordinates, depth biased
+#endif
+#if FLAT
+out vec3 vLit;        // the finished colour in full sun
+#if SHADOWS
+out vec3 vShadowed;   // and in the shadow
+#endif
+out float vAlpha;
+#else
+out vec4 vColor;
+out float vFog;
 #if LIGHTS > 0
+out vec3 vWorld;
 out vec3 vNormal;
 #endif
 #if TEXTURE
 out vec2 vUv;
 #endif
 #if SHADOWS
-out vec4 vShadow;
+out float vShadowK;   // how much the shadow darkens here (fades out at the map's edge)
 #endif
 #if !UNLIT
 out vec3 vAmbient;
 out vec3 vSun;
 out vec3 vSpec;
 #endif
+#endif
+
+// The filmic curve and gamma 2 (a multiply and a square root).
+vec3 Tone(vec3 x) {
+  x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  return sqrt(x);
+}
+
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vec3 n = normalize(uNormalMat * aNormal);
-#if LIGHTS > 0
-  vNormal = n;
-#endif
-#if TEXTURE
-  // Mesh uvs have v = 0 at the bottom of the picture; pictures are stored top row first.
-  vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
-#endif
+  // Fog off is a range beyond anything drawn.
+  float fog = clamp((length(uCameraPos - w.xyz) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+  fog = fog * fog * (3.0 - 2.0 * fog);
 #if SHADOWS
   // A small push along the normal keeps lit faces from shadowing themselves.
-  vShadow = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vec4 sp4 = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vec3 sp = sp4.xyz / sp4.w * 0.5 + 0.5;
+  vShadowPos = vec3(sp.xy, sp.z - 0.0012);
+  // Fade out toward the edge of the shadowed area and beyond it.
+  vec2 edge = min(sp.xy, 1.0 - sp.xy);
+  float shadowK = uShadowStrength * clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(sp.z, 1.0);
 #endif
 #if !UNLIT
   vec3 l = -uSunDir;
@@ -60,64 +101,108 @@ void main() {
   float ndl = dot(n, l);
   if (uTwoSided != 0 && dot(n, v) < 0.0) { n = -n; ndl = -ndl; }
   ndl = max(ndl, 0.0);
-  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vSun = uSunColor * ndl;
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 sun = uSunColor * ndl;
   float gloss = mix(8.0, 96.0, uSmoothness);
   float specK = mix(0.02, 0.35, uSmoothness);
-  vSpec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
+  vec3 spec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
+#endif
+#if FLAT && LIGHTS > 0
+  for (int i = 0; i < LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - w.xyz;
+    float dist2 = dot(d, d);
+    float range = uLightPos[i].w;
+    vec3 li = d * inversesqrt(max(dist2, 1e-8));
+    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+    float att = k * k;
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-li, uLightDir[i].xyz);
+      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    }
+    ambient += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
+  }
+#endif
+#if FLAT
+  vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
+  vLit = mix(Tone(albedo * (ambient + sun) + spec) + uEmission, uFogColor, fog) * uExposure;
+#if SHADOWS
+  float s = 1.0 - shadowK;
+  vShadowed = mix(Tone(albedo * (ambient + sun * s) + spec * s) + uEmission, uFogColor, fog) * uExposure;
+#endif
+  vAlpha = uColor.a * aColor.a;
+#else
+  vColor = aColor;
+  vFog = fog;
+#if LIGHTS > 0
+  vWorld = w.xyz;
+  vNormal = n;
+#endif
+#if TEXTURE
+  // Mesh uvs have v = 0 at the bottom of the picture; pictures are stored top row first.
+  vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
+#endif
+#if SHADOWS
+  vShadowK = shadowK;
+#endif
+#if !UNLIT
+  vAmbient = ambient;
+  vSun = sun;
+  vSpec = spec;
+#endif
 #endif
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vWorld;
+#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
+#if SHADOWS
+in vec3 vShadowPos;
+uniform sampler2DShadow uShadowMap;
+#endif
+out vec4 fragColor;
+#if FLAT
+in vec3 vLit;
+#if SHADOWS
+in vec3 vShadowed;
+#endif
+in float vAlpha;
+
+void main() {
+#if SHADOWS
+  // One bilinear comparison: a texel-wide soft edge.
+  fragColor = vec4(mix(vShadowed, vLit, texture(uShadowMap, vShadowPos)), vAlpha);
+#else
+  fragColor = vec4(vLit, vAlpha);
+#endif
+}
+#else
+in vec4 vColor;
+in float vFog;
 #if LIGHTS > 0
+in vec3 vWorld;
 in vec3 vNormal;
 #endif
 #if TEXTURE
 in vec2 vUv;
 #endif
 #if SHADOWS
-in vec4 vShadow;
+in float vShadowK;
 #endif
 #if !UNLIT
 in vec3 vAmbient;
 in vec3 vSun;
 in vec3 vSpec;
 #endif
-out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uAlbedo;     // uColor in linear terms
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
-uniform float uShadowStrength;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform vec3 uCameraPos;
 uniform vec4 uLightPos[4];    // xyz, range
 uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
 uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // start, 1 / (end - start)
 uniform float uExposure;
-
-#if SHADOWS
-float sunShadow() {
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  float z = p.z - 0.0012;
-  // 2 x 2 filtered taps, each a bilinear comparison: soft edges.
-  float h = uShadowTexel;
-  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(h, h), z)));
-  // Fade out toward the edge of the shadowed area and beyond it.
-  vec2 edge = min(p.xy, 1.0 - p.xy);
-  float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(p.z, 1.0);
-  return mix(1.0, lit, uShadowStrength * fade);
-}
-#endif
 
 void main() {
 #if TEXTURE
@@ -126,13 +211,13 @@ void main() {
 #else
   const vec4 tex = vec4(1.0);
 #endif
-  float alpha = uColor.a * tex.a;
+  float alpha = uColor.a * vColor.a * tex.a;
   vec3 color;
 #if UNLIT
-  color = uColor.rgb * tex.rgb + uEmission;
+  color = uColor.rgb * vColor.rgb * tex.rgb + uEmission;
 #else
 #if SHADOWS
-  float sh = sunShadow();
+  float sh = mix(1.0, texture(uShadowMap, vShadowPos), vShadowK);
 #else
   float sh = 1.0;
 #endif
@@ -155,15 +240,14 @@ void main() {
   }
 #endif
   // Gamma 2 (a multiply and a square root) and a filmic curve.
-  vec3 x = uAlbedo * (tex.rgb * tex.rgb) * light + vSpec * sh;
+  vec3 x = uAlbedo * (vColor.rgb * vColor.rgb) * (tex.rgb * tex.rgb) * light + vSpec * sh;
   x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
   color = sqrt(x) + uEmission;
 #endif
-  // Fog off is a range beyond anything drawn.
-  float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-  color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+  color = mix(color, uFogColor, vFog);
   fragColor = vec4(color * uExposure, alpha);
 }
+#endif
 )";
 
 const char* const kShadowVertex = R"(#version 330 core

@@ -1,6 +1,8 @@
 // Draws known scenes offscreen (SDL's offscreen driver, Mesa) and checks the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batches.h"
 #include "engine/render/ui_drawer.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/canvas.h"
@@ -215,6 +218,76 @@ TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
   sunE->SetActive(false);
   PixelImage dark = Draw();
   EXPECT_LT(At(dark, int(open.x), int(open.y)).r, openLit.r - 60);
+}
+
+TEST_F(RenderOffscreen, StillMeshesMergeWithoutChangingThePictureAndMoversComeOut) {
+  Entity* camE = engine_.CreateEntity("Camera");
+  camE->transform().SetPosition({0, 14, -14});
+  camE->transform().SetEulerAngles({45, 0, 0});
+  auto* cam = camE->AddComponent<Camera>();
+  cam->clear = "color";
+  Entity* sunE = engine_.CreateEntity("Sun");
+  sunE->transform().SetEulerAngles({50, 30, 0});
+  sunE->AddComponent<Light>()->shadows = true;
+  auto* floor = Quad({0, 0}, {1, 1}, {0.3f, 0.3f, 0.3f, 1}, false);
+  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->transform().SetLocalScale({40, 1, 40});
+  // Differently coloured boxes of one material, one turned and one mirrored.
+  const Color colours[] = {Color::Red(), Color::Green(), Color::Blue(), {1, 1, 0, 1}};
+  MeshRenderer* boxes[4];
+  for (int i = 0; i < 4; ++i) {
+    boxes[i] = Quad({float(i) * 3 - 4.5f, 0.5f}, {1, 1}, colours[i], false);
+    boxes[i]->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+  }
+  boxes[1]->transform().SetEulerAngles({0, 30, 0});
+  boxes[2]->transform().SetLocalScale({-1.5f, 1.5f, 1.5f});
+
+  PixelImage single = Draw();
+  const int singleDraws = renderer_->LastFrame().drawCalls;
+  PixelImage merged;
+  for (int i = 0; i < StaticBatches::kSettleFrames + 1; ++i) merged = Draw();
+  EXPECT_LT(renderer_->LastFrame().drawCalls, singleDraws) << "the boxes and the floor merge";
+  // Merged meshes are cut finer, so their per-vertex highlights differ a little.
+  int worst = 0;
+  double total = 0;
+  for (size_t i = 0; i < single.rgba.size(); ++i) {
+    int d = std::abs(int(single.rgba[i]) - int(merged.rgba[i]));
+    worst = std::max(worst, d);
+    total += d;
+  }
+  EXPECT_LE(worst, 6) << "merged meshes look as they did drawn one by one";
+  EXPECT_LT(total / double(single.rgba.size()), 1.0) << "mean difference per channel";
+
+  // Merged meshes take their lamps per vertex: the floor is cut fine enough for a pool.
+  Entity* lampE = engine_.CreateEntity("Lamp");
+  lampE->transform().SetPosition({4, 1.5f, -5});
+  auto* lamp = lampE->AddComponent<Light>();
+  lamp->type = "point";
+  lamp->range = 7;
+  lamp->color = {1, 0.5f, 0.1f, 1};
+  lamp->intensity = 2;
+  PixelImage lit = Draw();
+  Vec3 pool = cam->WorldToScreenPoint({4, 0, -5}), far = cam->WorldToScreenPoint({-6, 0, -5});
+  Rgb poolBefore = At(merged, int(pool.x), int(pool.y)), poolNow = At(lit, int(pool.x), int(pool.y));
+  EXPECT_GT(poolNow.r - poolNow.b, poolBefore.r - poolBefore.b + 25) << "a warm pool under the lamp";
+  ExpectNear(At(lit, int(far.x), int(far.y)), At(merged, int(far.x), int(far.y)), 2,
+             "the floor out of the lamp's reach");
+  lampE->SetActive(false);
+
+  // A merged box that moves is drawn at its new place from the next frame on.
+  Vec3 was = cam->WorldToScreenPoint({-4.5f, 1.25f, 0});
+  Vec3 now = cam->WorldToScreenPoint({-4.5f, 1.25f, 6});
+  Rgb redBefore = At(merged, int(was.x), int(was.y));
+  EXPECT_GT(redBefore.r, redBefore.g + 60) << "the red box";
+  boxes[0]->transform().SetPosition({-4.5f, 0.5f, 6});
+  PixelImage moved = Draw();
+  Rgb atNew = At(moved, int(now.x), int(now.y)), atOld = At(moved, int(was.x), int(was.y));
+  EXPECT_GT(atNew.r, atNew.g + 60) << "the red box at its new place";
+  EXPECT_LT(atOld.r, atOld.g + 30) << "no red box left where it was";
+  // The others stay as they were.
+  Vec3 green = cam->WorldToScreenPoint({-1.5f, 1.25f, 0});
+  ExpectNear(At(moved, int(green.x), int(green.y)), At(merged, int(green.x), int(green.y)), 3,
+             "the green box");
 }
 
 TEST_F(RenderOffscreen, ClipRectanglesCutItemsAndNineSliceKeepsCorners) {

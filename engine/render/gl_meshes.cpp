@@ -1,0 +1,125 @@
+// The backend's meshes: uploading them, and each frame's list of what to draw (single
+// meshes and the static batches).
+#include <cstring>
+
+#include "engine/render/gl_backend.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace km {
+
+GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
+                                                     const std::vector<Color>* colors) {
+  GpuMesh g;
+  const int stride = colors ? 12 : 8;
+  std::vector<float> v;
+  v.reserve(m.positions.size() * size_t(stride));
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    Vec3 p = m.positions[i], n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
+    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    if (colors) {
+      Color c = i < colors->size() ? (*colors)[i] : Color::White();
+      v.insert(v.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei bytes = GLsizei(stride * sizeof(float));
+  for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(GLuint(a));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, nullptr);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(12));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(24));
+  // Without the array the shader reads the current value: white (set in DrawFrame).
+  if (colors) {
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(32));
+  }
+  glBindVertexArray(0);
+  g.count = GLsizei(m.indices.size());
+  return g;
+}
+
+void GlRenderBackend::DeleteMesh(GpuMesh& g) {
+  glDeleteVertexArrays(1, &g.vao);
+  glDeleteBuffers(1, &g.vbo);
+  glDeleteBuffers(1, &g.ibo);
+  g = GpuMesh{};
+}
+
+GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
+  const MeshData& m = r.Mesh();
+  if (m.indices.empty()) return nullptr;
+  auto it = meshes_.find(m.version);
+  if (it != meshes_.end()) return &it->second;
+  GpuMesh g = UploadMesh(m);
+  g.source = r.SharedMesh();
+  return &(meshes_[m.version] = g);
+}
+
+void GlRenderBackend::CollectItems(Engine& engine) {
+  items_.clear();
+  // Every renderer is looked at first, so the batches are up to date before any is drawn.
+  std::vector<MeshRenderer*>& renderers = renderers_;
+  renderers = engine.FindObjectsOfType<MeshRenderer>();
+  for (MeshRenderer* r : renderers) {
+    const Transform& t = r->transform();
+    static_.Observe(*r, Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
+                    r->entity().Layer());
+  }
+  if (static_.Settle()) {
+    for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
+    batchMeshes_.clear();
+    for (const StaticBatches::Batch& b : static_.Batches())
+      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors));
+    static_.ReleaseMeshes();  // the GL buffers hold them now
+  }
+  const auto& batches = static_.Batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const StaticBatches::Batch& b = batches[i];
+    DrawItem it{b.material, b.twoSided, true, false, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
+    const Mat4 identity;
+    std::memcpy(it.model, identity.m, sizeof it.model);
+    for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;
+    items_.push_back(it);
+  }
+  for (MeshRenderer* r : renderers) {
+    if (static_.Merged(r)) continue;
+    GpuMesh* g = MeshFor(*r);
+    if (!g) continue;
+    const Transform& t = r->transform();
+    Vec3 s = t.LossyScale();
+    Quat q = t.Rotation();
+    Mat4 model = Mat4::TRS(t.Position(), q, s);
+    DrawItem it{r, StaticBatches::TwoSided(*r), false, s.x * s.y * s.z < 0, r->entity().Layer(),
+                g, {}, {}, {}, 0};
+    std::memcpy(it.model, model.m, sizeof it.model);
+    auto inv = [](float v) { return std::fabs(v) > 1e-8f ? 1.0f / v : 0.0f; };
+    Vec3 cols[3] = {q * Vec3{inv(s.x), 0, 0}, q * Vec3{0, inv(s.y), 0}, q * Vec3{0, 0, inv(s.z)}};
+    for (int c = 0; c < 3; ++c)
+      for (int rr = 0; rr < 3; ++rr) it.normal[c * 3 + rr] = cols[c][rr];
+    Vec3 lo = r->BoundsMin(), hi = r->BoundsMax();
+    it.centre = model.MultiplyPoint((lo + hi) * 0.5f);
+    float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    it.radius = (hi - lo).Length() * 0.5f * maxScale;
+    items_.push_back(it);
+  }
+  lights_.clear();
+  sun_ = nullptr;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (l->KindOf() == Light::Kind::Directional) {
+      if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
+    } else if (l->intensity > 0 && l->range > 0) {
+      lights_.push_back(l);
+    }
+  }
+}
+
+}  // namespace km

@@ -1,0 +1,74 @@
+#pragma once
+// Meshes that stay put, merged by material (all but the colour, which goes per vertex) into
+// world-space batches cut into square cells of
+// the ground plan. A level is mostly still (ground, road, lamps, trees, fences): drawn one
+// by one it costs a draw call each, and one long ground mesh is lit by every lamp along the
+// course. Merged and cut, a cell's grass is one draw lit only by the lamps near it, and
+// cells out of view or out of the shadow map's reach are skipped whole.
+//
+// Nothing is marked static by hand: a mesh is merged once it has kept its place, mesh and
+// material for a moment. A merged mesh that then changes is taken out (the batches are
+// rebuilt) and is drawn on its own from then on.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace km {
+
+class StaticBatches {
+ public:
+  static constexpr int kSettleFrames = 10;  // unchanged this long: merged
+  static constexpr float kCellSize = 64;    // world units, on x and z
+  // Lit meshes are cut along lines this far apart on x and z, so lamps can light them per
+  // vertex: a pool of lamp light is wider than a few of these squares.
+  static constexpr float kLightGrid = 5;
+
+  struct Batch {
+    const MeshRenderer* material;  // one of the merged, for the material's fields
+    bool twoSided;
+    int layer;
+    MeshData mesh;  // world space
+    std::vector<Color> colors;  // per vertex: the members' colours (the material's is not used)
+    Vec3 centre;
+    float radius;
+  };
+
+  // Called once per frame with every drawn renderer and its model matrix, in any order.
+  void Observe(const MeshRenderer& r, const Mat4& model, int layer);
+  // After the frame's Observe calls: drops what was not seen and rebuilds the batches when
+  // their content changed. True when the batches were rebuilt.
+  bool Settle();
+  // Whether `r` is drawn by a batch (valid after Settle).
+  bool Merged(const MeshRenderer* r) const;
+  const std::vector<Batch>& Batches() const { return batches_; }
+  // Frees the batches' vertices (once uploaded); their bounds and materials stay.
+  void ReleaseMeshes();
+  void Clear();
+
+  // Primitives are closed and wound outward; inline meshes may be seen from both sides.
+  static bool TwoSided(const MeshRenderer& r) { return r.primitive == "mesh" || r.primitive == "plane"; }
+
+ private:
+  struct Track {
+    Mat4 model;
+    uint64_t meshVersion = 0;
+    uint64_t materialHash = 0;
+    int layer = 0;
+    int stableFrames = 0;
+    bool mover = false;   // changed after being merged: never merged again
+    bool merged = false;
+    long long seen = 0;
+  };
+  void Rebuild();
+
+  std::unordered_map<const MeshRenderer*, Track> tracks_;
+  std::vector<Batch> batches_;
+  long long frame_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace km
