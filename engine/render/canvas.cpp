@@ -72,7 +72,7 @@ void CanvasDrawList::NineSlice(PixelRect r, const std::string& texture, Vec4 bor
 }
 
 void CanvasDrawList::Text(PixelRect r, const std::string& text, int fontSize, Color c,
-                          CanvasTextAlign align, CanvasTextVAlign valign, bool wrap) {
+                          CanvasTextAlign align, CanvasTextVAlign valign, bool wrap, bool bold) {
   if (text.empty() || fontSize <= 0 || c.a * CurrentAlpha() <= 0) return;
   CanvasItem& it = Add(CanvasItem::Kind::Text, r, c);
   it.text = text;
@@ -80,6 +80,7 @@ void CanvasDrawList::Text(PixelRect r, const std::string& text, int fontSize, Co
   it.align = align;
   it.valign = valign;
   it.wrap = wrap;
+  it.bold = bold;
 }
 
 void CanvasDrawList::PushClip(PixelRect r) {

@@ -38,6 +38,7 @@ struct CanvasItem {
   CanvasTextAlign align = CanvasTextAlign::Left;
   CanvasTextVAlign valign = CanvasTextVAlign::Middle;
   bool wrap = false;
+  bool bold = false;
 };
 
 class CanvasDrawList {
@@ -55,7 +56,7 @@ class CanvasDrawList {
                  Color c = Color::White(), float scale = 1);
   void Text(PixelRect r, const std::string& text, int fontSize, Color c,
             CanvasTextAlign align = CanvasTextAlign::Center, CanvasTextVAlign valign = CanvasTextVAlign::Middle,
-            bool wrap = false);
+            bool wrap = false, bool bold = false);
   // Later items are cut to the rectangle (intersected with the enclosing clip).
   void PushClip(PixelRect r);
   void PopClip();

@@ -17,7 +17,7 @@ Fonts& Fonts::Shared() {
 }
 
 Fonts::~Fonts() {
-  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   if (tried_ && TTF_WasInit()) TTF_Quit();
   // fontconfig keeps its configuration until told to let go.
   if (tried_) FcFini();
@@ -63,10 +63,10 @@ bool Fonts::Available() {
   return !file_.empty();
 }
 
-TTF_Font* Fonts::FontOfSize(int pixelSize) {
+TTF_Font* Fonts::FontOfSize(int pixelSize, bool bold) {
   if (!Available()) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
-  auto it = fonts_.find(pixelSize);
+  auto it = fonts_.find({pixelSize, bold});
   if (it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, 0);
   if (!f) {
@@ -74,7 +74,8 @@ TTF_Font* Fonts::FontOfSize(int pixelSize) {
     file_.clear();
     return nullptr;
   }
-  fonts_[pixelSize] = f;
+  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  fonts_[{pixelSize, bold}] = f;
   return f;
 }
 
@@ -83,8 +84,8 @@ int Fonts::LineHeight(int pixelSize) {
   return f ? TTF_FontLineSkip(f) : pixelSize;
 }
 
-TextSize Fonts::Measure(const std::string& utf8, int pixelSize, int wrapWidth) {
-  TTF_Font* f = FontOfSize(pixelSize);
+TextSize Fonts::Measure(const std::string& utf8, int pixelSize, int wrapWidth, bool bold) {
+  TTF_Font* f = FontOfSize(pixelSize, bold);
   if (!f || utf8.empty()) return {0, f ? TTF_FontHeight(f) : pixelSize};
   if (wrapWidth > 0) {
     // The wrapped size is what the renderer makes; render once to know it exactly.
@@ -100,8 +101,9 @@ TextSize Fonts::Measure(const std::string& utf8, int pixelSize, int wrapWidth) {
   return {w, h};
 }
 
-bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out) {
-  TTF_Font* f = FontOfSize(pixelSize);
+bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out,
+                   bool bold) {
+  TTF_Font* f = FontOfSize(pixelSize, bold);
   if (!f || utf8.empty()) return false;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = wrapWidth > 0

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/render/renderer.h"
 
@@ -28,17 +29,19 @@ class Fonts {
 
   bool Available();
   // The size of one line of text, or of text wrapped at `wrapWidth` pixels (> 0).
-  TextSize Measure(const std::string& utf8, int pixelSize, int wrapWidth = 0);
+  TextSize Measure(const std::string& utf8, int pixelSize, int wrapWidth = 0, bool bold = false);
   int LineHeight(int pixelSize);
   // White text with coverage in alpha; false when no font is available or on bad text.
-  bool Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out);
+  bool Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelImage& out,
+              bool bold = false);
 
  private:
   Fonts() = default;
-  TTF_Font* FontOfSize(int pixelSize);
+  // One open font per size and weight: bold is SDL_ttf's emboldened style of the same face.
+  TTF_Font* FontOfSize(int pixelSize, bool bold = false);
   bool tried_ = false;
   std::string file_;
-  std::map<int, TTF_Font*> fonts_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
 };
 
 }  // namespace km

@@ -254,8 +254,8 @@ Vec2 GlRenderBackend::TextureSize(const std::string& name) {
 }
 
 GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& text, int size,
-                                                          int wrapWidth) {
-  std::string key = std::to_string(size) + "|" + std::to_string(wrapWidth) + "|" + text;
+                                                          int wrapWidth, bool bold) {
+  std::string key = std::to_string(size) + (bold ? "b|" : "|") + std::to_string(wrapWidth) + "|" + text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.lastUsed = frame_;
@@ -264,7 +264,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
   GpuTexture& t = texts_[key];
   t.lastUsed = frame_;
   PixelImage img;
-  if (!Fonts::Shared().Render(text, size, wrapWidth, img)) return nullptr;
+  if (!Fonts::Shared().Render(text, size, wrapWidth, img, bold)) return nullptr;
   glGenTextures(1, &t.id);
   Upload(t.id, img, false);
   t.width = img.width;

@@ -70,7 +70,7 @@ class GlRenderBackend : public RenderBackend {
   static GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr);
   static void DeleteMesh(GpuMesh& g);
   GpuTexture* Texture(const std::string& name, bool mipmaps);
-  GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth);
+  GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth, bool bold);
   void CollectItems(Engine& engine);
   void ShadowPass(const Light& sun, const Camera& view, FrameStats& stats);
   void DrawCamera(Camera& cam, int width, int height, FrameStats& stats);

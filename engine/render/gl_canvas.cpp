@@ -74,7 +74,7 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
       continue;
     }
     int wrap = it.wrap ? std::max(1, int(it.rect.w)) : 0;
-    GpuTexture* t = TextTexture(it.text, it.fontSize, wrap);
+    GpuTexture* t = TextTexture(it.text, it.fontSize, wrap, it.bold);
     if (!t) continue;
     float w = float(t->width), h = float(t->height);
     float x = it.align == CanvasTextAlign::Left     ? it.rect.x

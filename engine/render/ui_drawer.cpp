@@ -124,7 +124,8 @@ void DrawText(Text& t, CanvasDrawList& list) {
   if (t.clipped) list.PushClip({t.clipRect.x, t.clipRect.y, t.clipRect.w, t.clipRect.h});
   for (size_t i = 0; i < lines.size(); ++i) {
     float y = top - lineH * float(i + 1);
-    list.Text({box.x, y, box.w, lineH}, lines[i], px, t.DrawColor(), h, CanvasTextVAlign::Middle);
+    list.Text({box.x, y, box.w, lineH}, lines[i], px, t.DrawColor(), h, CanvasTextVAlign::Middle,
+              false, t.bold);
   }
   if (t.clipped) list.PopClip();
 }

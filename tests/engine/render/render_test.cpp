@@ -397,6 +397,40 @@ TEST_F(RenderOffscreen, UiImagesTextsAndAlphaGroupsFromEngineUi) {
   EXPECT_GT(ink, 300) << "the label's glyphs";
 }
 
+// Bold labels come from the layout's Text; the same words drawn bold must carry more ink
+// than drawn regular, in both scripts.
+TEST_F(RenderOffscreen, BoldTextFromEngineUiIsHeavierThanRegular) {
+  ASSERT_FALSE(Fonts::FindFontFile().empty()) << "fonts-wqy-microhei is needed";
+  PixelCamera();
+  InstallUiDrawing(engine_);
+  Entity* root = engine_.CreateEntity("Canvas");
+  root->AddComponent<Canvas>()->scaleWithScreenSize = false;
+  auto label = [&](const char* name, float y, bool bold) {
+    Entity* e = engine_.CreateEntity(name, root);
+    auto* r = e->AddComponent<UiRect>();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->anchoredPosition = {160, y};
+    r->sizeDelta = {300, 60};
+    auto* t = e->AddComponent<Text>();
+    t->text = "Start 开始";
+    t->fontSize = 36;
+    t->bold = bold;
+  };
+  label("Regular", 180, false);
+  label("Bold", 60, true);
+  PixelImage img = Draw();
+  auto ink = [&](int y0) {
+    int n = 0;
+    for (int y = y0; y < y0 + 60; ++y)
+      for (int x = 10; x < 310; ++x) n += At(img, x, y).r > 128;
+    return n;
+  };
+  int regular = ink(150), bold = ink(30);
+  EXPECT_GT(regular, 300) << "the regular label has glyphs";
+  // Emboldening widens every stroke: well over a tenth more ink, not a rounding wobble.
+  EXPECT_GT(bold, regular + regular / 10) << "regular " << regular << ", bold " << bold;
+}
+
 TEST_F(RenderOffscreen, FramePicturesStretchWithTheirCornersKept) {
   int pw = 0, ph = 0;
   ASSERT_TRUE(PictureSize("Pictures/frame_panel", pw, ph)) << "the build makes the pictures";
