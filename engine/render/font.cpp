@@ -1,3 +1,4 @@
+#include "engine/render/sdl_pixels.h"
 #include "engine/render/font.h"
 
 #include <SDL2/SDL.h>
@@ -113,19 +114,7 @@ bool Fonts::Render(const std::string& utf8, int pixelSize, int wrapWidth, PixelI
     Log::Error(std::string("font: cannot draw text: ") + TTF_GetError());
     return false;
   }
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(s);
-  if (!c) return false;
-  out.width = c->w;
-  out.height = c->h;
-  out.rgba.resize(size_t(c->w) * c->h * 4);
-  SDL_LockSurface(c);
-  for (int y = 0; y < c->h; ++y)
-    std::memcpy(&out.rgba[size_t(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
-                size_t(c->w) * 4);
-  SDL_UnlockSurface(c);
-  SDL_FreeSurface(c);
-  return true;
+  return TakeSurfacePixels(s, out);
 }
 
 }  // namespace km

@@ -1,0 +1,25 @@
+#include "engine/render/sdl_pixels.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace km {
+
+bool TakeSurfacePixels(SDL_Surface* surface, PixelImage& out) {
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(surface);
+  if (!c) return false;
+  out.width = c->w;
+  out.height = c->h;
+  out.rgba.resize(size_t(c->w) * c->h * 4);
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(&out.rgba[size_t(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                size_t(c->w) * 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return true;
+}
+
+}  // namespace km
