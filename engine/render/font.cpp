@@ -1,5 +1,5 @@
-#include "engine/render/sdl_pixels.h"
 #include "engine/render/font.h"
+#include "engine/render/sdl_pixels.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>

@@ -1,4 +1,3 @@
-#include "engine/render/sdl_pixels.h"
 #include "engine/render/gl_backend.h"
 
 #include <SDL2/SDL_image.h>
@@ -16,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/sdl_pixels.h"
 
 namespace km {
 
