@@ -105,7 +105,7 @@ void main() {
   vec3 sun = uSunColor * ndl;
   float gloss = mix(8.0, 96.0, uSmoothness);
   float specK = mix(0.02, 0.35, uSmoothness);
-  vec3 spec = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
+  vec3 specular = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
 #endif
 #if FLAT && LIGHTS > 0
   for (int i = 0; i < LIGHTS; ++i) {
@@ -124,10 +124,10 @@ void main() {
 #endif
 #if FLAT
   vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
-  vLit = mix(Tone(albedo * (ambient + sun) + spec) + uEmission, uFogColor, fog) * uExposure;
+  vLit = mix(Tone(albedo * (ambient + sun) + specular) + uEmission, uFogColor, fog) * uExposure;
 #if SHADOWS
   float s = 1.0 - shadowK;
-  vShadowed = mix(Tone(albedo * (ambient + sun * s) + spec * s) + uEmission, uFogColor, fog) * uExposure;
+  vShadowed = mix(Tone(albedo * (ambient + sun * s) + specular * s) + uEmission, uFogColor, fog) * uExposure;
 #endif
   vAlpha = uColor.a * aColor.a;
 #else
@@ -147,7 +147,7 @@ void main() {
 #if !UNLIT
   vAmbient = ambient;
   vSun = sun;
-  vSpec = spec;
+  vSpec = specular;
 #endif
 #endif
   gl_Position = uViewProj * w;
