@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/field_io.h"
 #include "engine/assets/registry.h"
 #include "engine/core/log.h"
 
@@ -21,19 +22,6 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
   return fmt::format("line {}, column {}", line, column);
 }
 
-const char* KindOf(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "an unusable value";
-  }
-}
 
 class Parser {
  public:
@@ -58,7 +46,7 @@ class Parser {
 
   void Transform(const json& j, EntityAsset& e, const std::string& where) {
     if (!j.is_object()) {
-      Error(where, std::string("'transform' must be an object, not ") + KindOf(j));
+      Error(where, std::string("'transform' must be an object, not ") + JsonKindOf(j));
       return;
     }
     for (auto& [key, value] : j.items()) {
@@ -72,14 +60,14 @@ class Parser {
       }
       if (!Vector3(value, *target))
         Error(where, "transform '" + key + "' must be a list of three numbers, not " +
-                         std::string(KindOf(value)));
+                         std::string(JsonKindOf(value)));
     }
   }
 
   void Component(const json& j, EntityAsset& e, size_t index, const std::string& where) {
     std::string at = fmt::format("{}, component #{}", where, index);
     if (!j.is_object()) {
-      Error(at, std::string("a component must be an object, not ") + KindOf(j));
+      Error(at, std::string("a component must be an object, not ") + JsonKindOf(j));
       return;
     }
     ComponentAsset c;
@@ -99,10 +87,10 @@ class Parser {
       if (key == "type") continue;
       if (key == "enabled") {
         if (value.is_boolean()) c.enabled = value.get<bool>();
-        else Error(at, std::string("'enabled' must be true or false, not ") + KindOf(value));
+        else Error(at, std::string("'enabled' must be true or false, not ") + JsonKindOf(value));
       } else if (key == "fields") {
         if (value.is_object()) c.fields = value;
-        else Error(at, std::string("'fields' must be an object, not ") + KindOf(value));
+        else Error(at, std::string("'fields' must be an object, not ") + JsonKindOf(value));
       } else {
         Warn(at, "unknown component entry '" + key + "' is ignored (field values go in \"fields\")");
       }
@@ -115,7 +103,7 @@ class Parser {
         parentPath.empty() ? fmt::format("root entity #{}", index)
                            : fmt::format("entity '{}', child #{}", parentPath, index);
     if (!j.is_object()) {
-      Error(where, std::string("an entity must be an object, not ") + KindOf(j));
+      Error(where, std::string("an entity must be an object, not ") + JsonKindOf(j));
       return false;
     }
     auto name = j.find("name");
@@ -134,26 +122,26 @@ class Parser {
       if (key == "name") continue;
       if (key == "tag") {
         if (value.is_string()) e.tag = value.get<std::string>();
-        else Error(where, std::string("'tag' must be a text, not ") + KindOf(value)), ok = false;
+        else Error(where, std::string("'tag' must be a text, not ") + JsonKindOf(value)), ok = false;
       } else if (key == "layer") {
         if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < 32)
           e.layer = value.get<int>();
         else Error(where, "'layer' must be an integer from 0 to 31"), ok = false;
       } else if (key == "active") {
         if (value.is_boolean()) e.active = value.get<bool>();
-        else Error(where, std::string("'active' must be true or false, not ") + KindOf(value)), ok = false;
+        else Error(where, std::string("'active' must be true or false, not ") + JsonKindOf(value)), ok = false;
       } else if (key == "transform") {
         Transform(value, e, where);
       } else if (key == "components") {
         if (!value.is_array()) {
-          Error(where, std::string("'components' must be a list, not ") + KindOf(value));
+          Error(where, std::string("'components' must be a list, not ") + JsonKindOf(value));
           ok = false;
           continue;
         }
         for (size_t i = 0; i < value.size(); ++i) Component(value[i], e, i, where);
       } else if (key == "children") {
         if (!value.is_array()) {
-          Error(where, std::string("'children' must be a list, not ") + KindOf(value));
+          Error(where, std::string("'children' must be a list, not ") + JsonKindOf(value));
           ok = false;
           continue;
         }
@@ -214,10 +202,10 @@ std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
   Parser parser(*out, errors);
   if (!doc.is_object()) {
     parser.Error("top level", std::string("must be an entity or {\"entities\": [...]}, not ") +
-                                  KindOf(doc));
+                                  JsonKindOf(doc));
   } else if (auto list = doc.find("entities"); list != doc.end()) {
     if (!list->is_array()) {
-      parser.Error("top level", std::string("'entities' must be a list, not ") + KindOf(*list));
+      parser.Error("top level", std::string("'entities' must be a list, not ") + JsonKindOf(*list));
     } else {
       out->roots_.resize(list->size());
       for (size_t i = 0; i < list->size(); ++i) parser.Entity((*list)[i], out->roots_[i], "", i);

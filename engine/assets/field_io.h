@@ -13,6 +13,9 @@
 
 namespace km {
 
+// What a JSON value is, in the words of the asset errors ("a text", "a list" ...).
+const char* JsonKindOf(const nlohmann::json& j);
+
 // A reference met while reading, set once every entity exists. It points into the asset
 // being instantiated, which outlives it.
 struct PendingRef {

@@ -13,22 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-const char* KindOf(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "an unusable value";
-  }
-}
 
 std::string Expected(const char* what, const json& j) {
-  return fmt::format("expected {}, found {}", what, KindOf(j));
+  return fmt::format("expected {}, found {}", what, JsonKindOf(j));
 }
 
 bool Numbers(const json& j, size_t n, float* out) {
@@ -124,7 +111,7 @@ std::string Parse(const json& j, Curve& v) {
     } else {
       return fmt::format("key {}: expected [time, value], [time, value, in, out] or "
                          "{{\"time\", \"value\", \"inTangent\", \"outTangent\"}}, found {}",
-                         i, KindOf(k));
+                         i, JsonKindOf(k));
     }
     keys.push_back(key);
   }
@@ -376,6 +363,21 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
     if (!set) fail("entity '" + p.entity + "' has no component of type " + ComponentTypeName(*ref.want));
   }
   ctx.refs.clear();
+}
+
+const char* JsonKindOf(const nlohmann::json& j) {
+  using nlohmann::json;
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    default: return "an unusable value";
+  }
 }
 
 }  // namespace km
