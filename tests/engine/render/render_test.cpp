@@ -25,6 +25,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/render/offscreen_gl.h"
 
 namespace km {
 namespace {
@@ -35,37 +36,15 @@ struct Rgb {
   int r, g, b;
 };
 
-class RenderOffscreen : public ::testing::Test {
+class RenderOffscreen : public test::OffscreenGlTest<kW, kH> {
  protected:
-  static void SetUpTestSuite() {
-    GlWindowOptions o;
-    o.offscreen = true;
-    o.width = kW;
-    o.height = kH;
-    std::string error;
-    window_ = GlWindow::Open(o, error).release();
-    ASSERT_NE(window_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    std::string error;
-    auto backend = GlRenderBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    renderer_ = &engine_.Service<Renderer>();
-    renderer_->Attach(engine_, std::move(backend));
-    renderer_->SetScreenSize(kW, kH);
+    OffscreenGlTest::SetUp();
+    if (HasFatalFailure()) return;
     engine_.Service<UiSystem>().SetScreenSize(kW, kH);
     // No fog: unlit colours must arrive exactly.
     engine_.CreateEntity("Settings")->AddComponent<RenderSettings>()->fog = false;
   }
-  void TearDown() override {
-    if (renderer_) renderer_->Attach(engine_, std::make_unique<NullRenderBackend>());
-  }
-
   // An orthographic camera where one world unit is one pixel, origin at the screen centre.
   Camera* PixelCamera() {
     Entity* e = engine_.CreateEntity("Camera");
@@ -105,11 +84,7 @@ class RenderOffscreen : public ::testing::Test {
     EXPECT_NEAR(got.b, want.b, tol) << where;
   }
 
-  static GlWindow* window_;
-  Engine engine_;
-  Renderer* renderer_ = nullptr;
 };
-GlWindow* RenderOffscreen::window_ = nullptr;
 
 TEST_F(RenderOffscreen, ColouredQuadsLandAtTheirPlaces) {
   PixelCamera();

@@ -13,6 +13,7 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdk_overlay.h"
+#include "tests/engine/render/offscreen_gl.h"
 
 namespace km {
 namespace {
@@ -26,26 +27,11 @@ struct Recorder : Component {
   }
 };
 
-class SdkOverlayTest : public ::testing::Test {
+class SdkOverlayTest : public test::OffscreenGlTest<1280, 720> {
  protected:
-  static void SetUpTestSuite() {
-    GlWindowOptions o;
-    o.offscreen = true;
-    std::string error;
-    window_ = GlWindow::Open(o, error).release();
-    ASSERT_NE(window_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    std::string error;
-    auto backend = GlRenderBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    renderer_ = &engine_.Service<Renderer>();
-    renderer_->Attach(engine_, std::move(backend));
-    renderer_->SetScreenSize(1280, 720);
+    OffscreenGlTest::SetUp();
+    if (HasFatalFailure()) return;
     host::DesktopSdkSettings s;
     s.videoPolicy = host::VideoPolicy::Hold;
     s.answerDelay = 0;
@@ -56,9 +42,6 @@ class SdkOverlayTest : public ::testing::Test {
     // What the window does with the pointer: the dialog first.
     engine_.Service<InputService>().OnPointer().AddListener(
         [this](const PointerEvent& p) { overlay_->HandlePointer(p); });
-  }
-  void TearDown() override {
-    if (renderer_) renderer_->Attach(engine_, std::make_unique<NullRenderBackend>());
   }
   void Seconds(double s) {
     for (int i = 0; i < int(s * 60 + 0.5); ++i) engine_.Frame(1.0 / 60.0);
@@ -83,15 +66,11 @@ class SdkOverlayTest : public ::testing::Test {
     return img;
   }
 
-  static GlWindow* window_;
-  Engine engine_;
   ScriptedInput input_{engine_};
-  Renderer* renderer_ = nullptr;
   std::shared_ptr<host::DesktopSdk> sdk_;
   SdkOverlay* overlay_ = nullptr;
   Recorder* recorder_ = nullptr;
 };
-GlWindow* SdkOverlayTest::window_ = nullptr;
 
 TEST_F(SdkOverlayTest, SkipWaitsForItsCountdownAndAnswersFail) {
   sdk_->Call("ADShowVideo", "100 coins");
