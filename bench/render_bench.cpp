@@ -103,12 +103,13 @@ void BM_DrawRideFrame(benchmark::State& state) {
     state.counters["cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
+    state.counters["triangles"] = r.LastFrame().triangles;
     state.counters["cores"] = CoresAvailable();
     r.Attach(engine, std::make_unique<NullRenderBackend>());
   }
   game::BrawnManager::ResetInstance();
 }
-BENCHMARK(BM_DrawRideFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawRideFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
 
 }  // namespace
 }  // namespace km

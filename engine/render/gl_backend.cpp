@@ -75,6 +75,31 @@ struct Frustum {
   }
 };
 
+// Unit directions on rings of elevation, closer together near the horizon where the sky's
+// gradient changes fastest.
+MeshData SkyDome() {
+  static const float kElevations[] = {0, 0.5f, 1.5f, 3, 5, 8, 12, 18, 26, 36, 50, 66, 90};
+  std::vector<float> rings;
+  for (int i = int(std::size(kElevations)) - 1; i > 0; --i) rings.push_back(-kElevations[i]);
+  for (float e : kElevations) rings.push_back(e);
+  const int segments = 24;
+  MeshData m;
+  for (float e : rings) {
+    const float el = e * kDeg2Rad;
+    for (int s = 0; s <= segments; ++s) {
+      const float az = 2 * kPi * float(s) / float(segments);
+      m.positions.push_back({std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az)});
+    }
+  }
+  const uint32_t row = segments + 1;
+  for (uint32_t r = 0; r + 1 < rings.size(); ++r)
+    for (uint32_t s = 0; s < uint32_t(segments); ++s) {
+      uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+      m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+    }
+  return m;
+}
+
 bool LayerDrawn(int mask, int layer) {
   return mask == -1 || (layer >= 0 && layer < 32 && ((unsigned(mask) >> layer) & 1u));
 }
@@ -105,6 +130,7 @@ bool GlRenderBackend::Init(std::string& error) {
     const char *vs, *fs, *name;
   } progs[] = {{&shadow_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
                {&sky_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
+               {&sun_glow_, gl::kSunVertex, gl::kSunFragment, "sun"},
                {&canvas_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"}};
   for (auto& pr : progs) {
     std::string e;
@@ -115,6 +141,7 @@ bool GlRenderBackend::Init(std::string& error) {
     }
   }
   glGenVertexArrays(1, &skyVao_);
+  skyDome_ = UploadMesh(SkyDome());
   // The lit shader's variants are built on first use; build the plain one now so a broken
   // shader shows at start-up.
   if (!LitVariant(false, false, false, 0).id) {
@@ -170,7 +197,8 @@ GlRenderBackend::~GlRenderBackend() {
   for (auto* cache : {&textures_, &texts_})
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
-  for (Program* p : {&shadow_, &sky_, &canvas_})
+  DeleteMesh(skyDome_);
+  for (Program* p : {&shadow_, &sky_, &sun_glow_, &canvas_})
     if (p->id) glDeleteProgram(p->id);
   for (auto& [key, p] : litVariants_)
     if (p.id) glDeleteProgram(p.id);
@@ -474,21 +502,36 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glUseProgram(sky_.id);
     current = nullptr;
-    Mat4 inv = vp.Inverse();
-    glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, inv.m);
+    const float radius = 0.5f * (cam.nearClip + cam.farClip);
+    glUseProgram(sky_.id);
+    glUniformMatrix4fv(sky_["uViewProj"], 1, GL_FALSE, vp.m);
+    glUniform3f(sky_["uCameraPos"], camPos.x, camPos.y, camPos.z);
+    glUniform1f(sky_["uRadius"], radius);
     Vec3 top = ToVec3(rs.skyTop), hor = ToVec3(rs.skyHorizon), bot = ToVec3(rs.skyBottom);
     glUniform3f(sky_["uTop"], top.x, top.y, top.z);
     glUniform3f(sky_["uHorizon"], hor.x, hor.y, hor.z);
     glUniform3f(sky_["uBottom"], bot.x, bot.y, bot.z);
-    glUniform3f(sky_["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
-    Vec3 glow = sunColor * 0.9f;
-    glUniform3f(sky_["uSunColor"], glow.x, glow.y, glow.z);
     glUniform1f(sky_["uExposure"], exposure);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyDome_.vao);
+    glDrawElements(GL_TRIANGLES, skyDome_.count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
+    Vec3 glow = sunColor * 0.9f;
+    if (glow.SqrLength() > 0) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE);
+      glUseProgram(sun_glow_.id);
+      glUniformMatrix4fv(sun_glow_["uViewProj"], 1, GL_FALSE, vp.m);
+      glUniform3f(sun_glow_["uCameraPos"], camPos.x, camPos.y, camPos.z);
+      glUniform1f(sun_glow_["uRadius"], radius);
+      glUniform3f(sun_glow_["uSunDir"], sunDir.x, sunDir.y, sunDir.z);
+      glUniform3f(sun_glow_["uSunColor"], glow.x, glow.y, glow.z);
+      glUniform1f(sun_glow_["uExposure"], exposure);
+      glBindVertexArray(skyVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      ++stats.drawCalls;
+      glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
   }

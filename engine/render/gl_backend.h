@@ -78,11 +78,12 @@ class GlRenderBackend : public RenderBackend {
   void Sweep();
 
   Program& LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
-  Program shadow_, sky_, canvas_;
+  Program shadow_, sky_, sun_glow_, canvas_;
   std::map<int, Program> litVariants_;
   std::string litError_;
   long long pass_ = 0;
-  GLuint skyVao_ = 0;
+  GLuint skyVao_ = 0;  // no arrays: the sun's square is made from the vertex numbers
+  GpuMesh skyDome_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint whiteTex_ = 0;
   GLuint canvasVao_ = 0, canvasVbo_ = 0;

@@ -261,40 +261,70 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky: a dome of rings around the camera, its gradient worked out per vertex (the rings
+// crowd near the horizon, where the gradient is steepest), so its pixels cost almost nothing.
+// Drawn after the opaque meshes, just in front of the far plane, where nothing else is.
 const char* const kSkyVertex = R"(#version 330 core
-uniform mat4 uInvViewProj;
-out vec3 vDir;
+layout(location = 0) in vec3 aDir;  // a unit direction
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uRadius;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform float uExposure;
+out vec3 vColor;
 void main() {
-  // One triangle over the whole viewport; the view ray per corner, interpolated.
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  float up = sqrt(clamp(aDir.y, 0.0, 1.0));
+  float down = sqrt(clamp(-aDir.y, 0.0, 1.0));
+  vec3 c = aDir.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, down);
+  vColor = c * uExposure;
+  gl_Position = uViewProj * vec4(uCameraPos + aDir * uRadius, 1.0);
+  gl_Position.z = 0.9999 * gl_Position.w;
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc and glow, added over the sky on a square facing the camera around the
+// sun's direction (wide enough that the glow has faded out at its edge).
+const char* const kSunVertex = R"(#version 330 core
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uRadius;
+uniform vec3 uSunDir;  // the way the sunlight travels
+out vec3 vDir;
+void main() {
+  // Two triangles: (-1,-1) (1,-1) (-1,1) and (1,-1) (1,1) (-1,1).
+  int i = gl_VertexID;
+  vec2 corner = vec2((i == 1 || i == 3 || i == 4) ? 1.0 : -1.0, (i == 2 || i == 4 || i == 5) ? 1.0 : -1.0);
+  vec3 toSun = -normalize(uSunDir);
+  vec3 side = abs(toSun.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+  vec3 right = normalize(cross(side, toSun));
+  vec3 up = cross(toSun, right);
+  vDir = toSun + (right * corner.x + up * corner.y) * 0.7;
+  gl_Position = uViewProj * vec4(uCameraPos + vDir * uRadius, 1.0);
+  gl_Position.z = 0.9999 * gl_Position.w;
+}
+)";
+
+const char* const kSunFragment = R"(#version 330 core
 in vec3 vDir;
 out vec4 fragColor;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uExposure;
 void main() {
-  vec3 d = normalize(vDir);
-  float up = sqrt(clamp(d.y, 0.0, 1.0));
-  float down = sqrt(clamp(-d.y, 0.0, 1.0));
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, down);
-  // The sun's disc and its glow: powers by repeated squaring.
-  float s = max(dot(d, -uSunDir), 0.0);
+  float s = max(dot(normalize(vDir), -uSunDir), 0.0);
+  // Powers by repeated squaring.
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   float s1024 = s32 * s32;
   s1024 *= s1024;
-  c += uSunColor * (s1024 * 1.2 + s16 * s8 * 0.18);
-  fragColor = vec4(c * uExposure, 1.0);
+  fragColor = vec4(uSunColor * ((s1024 * 1.2 + s16 * s8 * 0.18) * uExposure), 1.0);
 }
 )";
 

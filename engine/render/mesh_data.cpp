@@ -1,7 +1,10 @@
 // Primitive meshes. Triangles wind clockwise seen from outside in our left-handed space,
 // and stay clockwise on screen (the view's z flip for OpenGL mirrors depth only).
 #include <cmath>
+#include <atomic>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/render/mesh_renderer.h"
 
@@ -119,6 +122,23 @@ bool MeshData::Primitive(const std::string& name, MeshData& out) {
   else if (name == "plane") out = Plane();
   else return false;
   return true;
+}
+
+uint64_t MeshData::NextVersion() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
+std::shared_ptr<const MeshData> MeshData::SharedPrimitive(const std::string& name) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, std::shared_ptr<const MeshData>> built;
+  std::lock_guard lock(guard);
+  if (auto it = built.find(name); it != built.end()) return it->second;
+  MeshData m;
+  if (!Primitive(name, m)) return nullptr;
+  m.ComputeNormals();
+  m.version = NextVersion();
+  return built[name] = std::make_shared<const MeshData>(std::move(m));
 }
 
 void MeshData::ComputeNormals() {

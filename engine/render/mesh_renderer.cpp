@@ -27,8 +27,14 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
 void MeshRenderer::OnCreate() { RebuildMesh(); }
 
 void MeshRenderer::RebuildMesh() {
+  if (primitive != "mesh") {
+    if (auto shared = MeshData::SharedPrimitive(primitive)) return SetMesh(std::move(shared));
+    Log::Error("MeshRenderer on '" + entity().Path() + "': unknown primitive '" + primitive +
+               "' (cube, sphere, cylinder, capsule, plane or mesh); drawing a cube");
+    return SetMesh(MeshData::SharedPrimitive("cube"));
+  }
   MeshData m;
-  if (primitive == "mesh") {
+  {
     m.positions = vertices;
     bool ok = indices.size() % 3 == 0;
     for (int i : indices) {
@@ -47,10 +53,6 @@ void MeshRenderer::RebuildMesh() {
       m = MeshData{};
     }
     m.ComputeNormals();
-  } else if (!MeshData::Primitive(primitive, m)) {
-    Log::Error("MeshRenderer on '" + entity().Path() + "': unknown primitive '" + primitive +
-               "' (cube, sphere, cylinder, capsule, plane or mesh); drawing a cube");
-    m = MeshData::Cube();
   }
   SetMesh(std::move(m));
 }
@@ -61,16 +63,23 @@ void MeshRenderer::SetMesh(MeshData mesh) {
     mesh = MeshData{};
   }
   mesh.ComputeNormals();
-  static uint64_t nextVersion = 0;
-  mesh.version = ++nextVersion;
+  mesh.version = MeshData::NextVersion();
+  mesh_ = std::make_shared<const MeshData>(std::move(mesh));
+  TakeBounds();
+}
+
+void MeshRenderer::SetMesh(std::shared_ptr<const MeshData> mesh) {
+  mesh_ = mesh ? std::move(mesh) : std::make_shared<const MeshData>();
+  TakeBounds();
+}
+
+void MeshRenderer::TakeBounds() {
   boundsMin_ = boundsMax_ = Vec3{};
-  if (!mesh.positions.empty()) {
-    boundsMin_ = boundsMax_ = mesh.positions[0];
-    for (Vec3 p : mesh.positions)
-      for (int k = 0; k < 3; ++k)
-        boundsMin_[k] = std::min(boundsMin_[k], p[k]), boundsMax_[k] = std::max(boundsMax_[k], p[k]);
-  }
-  mesh_ = std::make_shared<MeshData>(std::move(mesh));
+  if (mesh_->positions.empty()) return;
+  boundsMin_ = boundsMax_ = mesh_->positions[0];
+  for (Vec3 p : mesh_->positions)
+    for (int k = 0; k < 3; ++k)
+      boundsMin_[k] = std::min(boundsMin_[k], p[k]), boundsMax_[k] = std::max(boundsMax_[k], p[k]);
 }
 
 }  // namespace km

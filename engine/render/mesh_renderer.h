@@ -23,15 +23,21 @@ struct MeshData {
 
   // Unit primitives centred on the origin (plane: 10 x 10 in x/z facing +y, like a floor).
   static MeshData Cube();
-  static MeshData Sphere(int segments = 24, int rings = 16);
-  static MeshData Cylinder(int segments = 24);  // height 2, radius 0.5
-  static MeshData Capsule(int segments = 24, int rings = 8);  // height 2, radius 0.5
+  // The round ones are tessellated for the game's faceted look, and lightly: a level has
+  // hundreds of tree crowns, and every triangle is shaded on the processor under llvmpipe.
+  static MeshData Sphere(int segments = 16, int rings = 10);
+  static MeshData Cylinder(int segments = 16);  // height 2, radius 0.5
+  static MeshData Capsule(int segments = 16, int rings = 4);  // height 2, radius 0.5
   static MeshData Plane();
   // By name: "cube", "sphere", "cylinder", "capsule", "plane"; false for other names.
   static bool Primitive(const std::string& name, MeshData& out);
+  // The same, built once and shared by every renderer that draws it (one version, so one
+  // upload); null for other names.
+  static std::shared_ptr<const MeshData> SharedPrimitive(const std::string& name);
   // Fills normals when missing (area-weighted vertex normals).
   void ComputeNormals();
-  bool Valid() const;  // indices in range, a multiple of 3, normals/uvs sized or empty
+  bool Valid() const;
+  static uint64_t NextVersion();  // a version no mesh had before  // indices in range, a multiple of 3, normals/uvs sized or empty
 };
 
 class MeshRenderer : public Component {
@@ -62,6 +68,7 @@ class MeshRenderer : public Component {
   const MeshData& Mesh() const { return *mesh_; }
   std::shared_ptr<const MeshData> SharedMesh() const { return mesh_; }
   void SetMesh(MeshData mesh);
+  void SetMesh(std::shared_ptr<const MeshData> mesh);  // valid, with its version set
   // Rebuilds the mesh from `primitive` / inline fields (after changing them in code).
   void RebuildMesh();
   // Object-space bounds of the mesh.
@@ -69,7 +76,9 @@ class MeshRenderer : public Component {
   Vec3 BoundsMax() const { return boundsMax_; }
 
  private:
-  std::shared_ptr<MeshData> mesh_ = std::make_shared<MeshData>();
+  void TakeBounds();
+
+  std::shared_ptr<const MeshData> mesh_ = std::make_shared<MeshData>();
   Vec3 boundsMin_{}, boundsMax_{};
 };
 
