@@ -60,7 +60,15 @@ struct ColliderEntry {
 
 struct PhysicsWorld::Impl {
   PhysicsWorld* self = nullptr;
-  btDefaultCollisionConfiguration config;
+  // Bullet's default pools hold 4,096 contact manifolds and pair algorithms (~4 MB); a ride
+  // has a few dozen touching pairs, and past the pools Bullet allocates as it goes.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{PoolSizes()};
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

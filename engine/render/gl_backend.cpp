@@ -151,7 +151,8 @@ bool GlRenderBackend::Init(std::string& error) {
 
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+  // 16 bits: steps of ~6 mm over the shadow box's depth, and half the memory of 24.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
                GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -212,6 +213,7 @@ GlRenderBackend::~GlRenderBackend() {
 
 GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows,
                                                       int lights, bool vertexLights) {
+  lights = lights > 0 ? 1 : 0;  // the count is a uniform
   vertexLights = vertexLights && lights > 0 && !unlit && !texture;
   int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights)) +
             (vertexLights ? 1024 : 0);
@@ -329,6 +331,7 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
   centre = rot * local;
   Mat4 vp = Mat4::Orthographic(radius, 1, -radius - 150, radius + 150) * Mat4::View(centre, rot);
   std::memcpy(shadowViewProj_, vp.m, sizeof shadowViewProj_);
+  shadowVp_ = vp;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -425,6 +428,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
   };
 
   Frustum fr(vp);
+  const Frustum shadowReach(shadowVp_);
   std::vector<DrawItem*>& transparent = transparent_;
   transparent.clear();
   auto draw = [&](DrawItem& it) {
@@ -439,8 +443,9 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
       }
     GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
     // Merged meshes are cut on the lighting grid: their lamps are summed per vertex.
-    Program& p = LitVariant(r.unlit, tex != nullptr, shadowOn && r.receiveShadows && !r.unlit, n,
-                            it.vertexColors);
+    // Meshes wholly outside the shadow map would look it up only to find no shadow there.
+    const bool shadowed = shadowOn && r.receiveShadows && !r.unlit && shadowReach.Visible(it.centre, it.radius);
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowed, n, it.vertexColors);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};
@@ -458,6 +463,7 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         std::memcpy(&col[i * 4], v4[1], 16);
         std::memcpy(&dir[i * 4], v4[2], 16);
       }
+      glUniform1i(p["uLightCount"], n);
       glUniform4fv(p["uLightPos"], n, pos);
       glUniform4fv(p["uLightColor"], n, col);
       glUniform4fv(p["uLightDir"], n, dir);

@@ -102,6 +102,7 @@ class GlRenderBackend : public RenderBackend {
   Light* sun_ = nullptr;
   bool shadowValid_ = false;
   float shadowViewProj_[16] = {};
+  Mat4 shadowVp_;
   CanvasDrawList canvasList_;
   std::vector<float> canvasVerts_;
   long long frame_ = 0;

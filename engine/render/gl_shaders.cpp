@@ -4,7 +4,9 @@
 
 namespace km::gl {
 
-// Variants by define: UNLIT, TEXTURE, SHADOWS, LIGHTS (0..4 point and spot lights). llvmpipe runs
+// Variants by define: UNLIT, TEXTURE, SHADOWS, LIGHTS (0, or 1 for up to four point and spot
+// lights, counted by uLightCount: one program whatever the count, so no lamp coming into reach
+// stalls a ride to compile another). llvmpipe runs
 // every branch of a shader, so work a draw does not need is compiled out, not skipped.
 // The sun and the ambient light are summed per vertex (exact on flat faces, which most of
 // a ride is), and so is the fog (its distances are tens of metres). Lamps and pictures
@@ -41,6 +43,7 @@ uniform vec3 uAlbedo;    // uColor in linear terms
 uniform vec3 uEmission;
 uniform float uExposure;
 #if FLAT && LIGHTS > 0
+uniform int uLightCount;
 uniform vec4 uLightPos[4];    // xyz, range
 uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
 uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
@@ -108,7 +111,7 @@ void main() {
   vec3 specular = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
 #endif
 #if FLAT && LIGHTS > 0
-  for (int i = 0; i < LIGHTS; ++i) {
+  for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i].xyz - w.xyz;
     float dist2 = dot(d, d);
     float range = uLightPos[i].w;
@@ -198,6 +201,7 @@ uniform vec4 uColor;
 uniform vec3 uAlbedo;     // uColor in linear terms
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform int uLightCount;
 uniform vec4 uLightPos[4];    // xyz, range
 uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
 uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
@@ -225,7 +229,7 @@ void main() {
 #if LIGHTS > 0
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  for (int i = 0; i < LIGHTS; ++i) {
+  for (int i = 0; i < uLightCount; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist2 = dot(d, d);
     float range = uLightPos[i].w;
