@@ -442,10 +442,12 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
         if (d < l->range + it.radius) reach[n++] = l;
       }
     GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
-    // Merged meshes are cut on the lighting grid: their lamps are summed per vertex.
     // Meshes wholly outside the shadow map would look it up only to find no shadow there.
     const bool shadowed = shadowOn && r.receiveShadows && !r.unlit && shadowReach.Visible(it.centre, it.radius);
-    Program& p = LitVariant(r.unlit, tex != nullptr, shadowed, n, it.vertexColors);
+    // Merged meshes are cut on the lighting grid, and a mesh no wider than a grid square is
+    // as finely lit: both take their lamps per vertex.
+    const bool vertexLights = it.vertexColors || it.radius <= StaticBatches::kLightGrid;
+    Program& p = LitVariant(r.unlit, tex != nullptr, shadowed, n, vertexLights);
     use(p);
     if (n > 0) {
       float pos[gl::kMaxLights * 4] = {}, col[gl::kMaxLights * 4] = {}, dir[gl::kMaxLights * 4] = {};

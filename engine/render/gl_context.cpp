@@ -80,11 +80,20 @@ void GlWindow::DrawableSize(int& w, int& h) const {
 }
 
 void GlWindow::Swap() {
+  if (!offscreen_) return SDL_GL_SwapWindow(window_);
   // An offscreen surface is never shown, and swapping it lets queued frames pile up without
-  // bound (hundreds of MB in seconds under llvmpipe): wait for the frame instead. (Keeping
-  // one frame in flight with a fence draws about a tenth faster but holds ~35 MB more.)
-  if (offscreen_) glFinish();
-  else SDL_GL_SwapWindow(window_);
+  // bound (hundreds of MB in seconds under llvmpipe). One frame stays in flight instead, as
+  // on a display: this frame is handed to the rasterizer threads while the next one is
+  // prepared, and the one before it must be done first.
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (previousFence_) {
+    GLsync previous = static_cast<GLsync>(previousFence_);
+    while (glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(previous);
+  }
+  previousFence_ = done;
 }
 
 void GlWindow::Finish() {

@@ -25,9 +25,9 @@ struct MeshData {
   static MeshData Cube();
   // The round ones are tessellated for the game's faceted look, and lightly: a level has
   // hundreds of tree crowns, and every triangle is shaded on the processor under llvmpipe.
-  static MeshData Sphere(int segments = 16, int rings = 10);
-  static MeshData Cylinder(int segments = 16);  // height 2, radius 0.5
-  static MeshData Capsule(int segments = 16, int rings = 4);  // height 2, radius 0.5
+  static MeshData Sphere(int segments = 12, int rings = 8);
+  static MeshData Cylinder(int segments = 12);  // height 2, radius 0.5
+  static MeshData Capsule(int segments = 12, int rings = 4);  // height 2, radius 0.5
   static MeshData Plane();
   // By name: "cube", "sphere", "cylinder", "capsule", "plane"; false for other names.
   static bool Primitive(const std::string& name, MeshData& out);
