@@ -73,6 +73,14 @@ struct Frustum {
       if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
     return true;
   }
+  // The sphere moved from a to b: out only when both ends are beyond the same plane.
+  bool SweptVisible(Vec3 a, Vec3 b, float r) const {
+    for (auto& pl : p)
+      if (pl[0] * a.x + pl[1] * a.y + pl[2] * a.z + pl[3] < -r &&
+          pl[0] * b.x + pl[1] * b.y + pl[2] * b.z + pl[3] < -r)
+        return false;
+    return true;
+  }
 };
 
 // Unit directions on rings of elevation, closer together near the horizon where the sky's
@@ -344,9 +352,14 @@ void GlRenderBackend::ShadowPass(const Light& sun, const Camera& view, FrameStat
   glUseProgram(shadow_.id);
   glUniformMatrix4fv(shadow_["uViewProj"], 1, GL_FALSE, vp.m);
   Frustum fr(vp);
+  // A caster whose shadow, thrown as far as the shadow box is deep, misses the camera's
+  // view changes no pixel seen.
+  const Frustum seen(view.ProjectionMatrix() * view.ViewMatrix());
+  const Vec3 throwTo = rot * Vec3::Forward() * (2 * radius);
   for (auto& it : items_) {
     if (!it.mat->castShadows || it.mat->unlit || it.mat->color.a < 0.5f) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
+    if (!seen.SweptVisible(it.centre, it.centre + throwTo, it.radius)) continue;
     glUniformMatrix4fv(shadow_["uModel"], 1, GL_FALSE, it.model);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
