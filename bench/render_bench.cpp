@@ -1,8 +1,9 @@
 // Drawing a ride on Level1 offscreen at 1280 x 720: the level loaded through the build list
 // as the game loads it, the ride display shown, the throttle held so the camera, the shadows
 // and the lamps in reach change every frame. The bike goes back to the start every few
-// seconds so the ride never runs off the course. Reports frames per second, the draw calls
-// of the last frame and the cores the process may use.
+// seconds so the ride never runs off the course. Always 480 frames (two rides of 4 s), so
+// runs compare frame for frame. Reports frames per second, the draw calls and triangles of
+// the last frame and the cores the process may use.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sched.h>
@@ -90,7 +91,7 @@ void BM_DrawRideFrame(benchmark::State& state) {
     const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
-      window->Swap();  // as the program does offscreen: waits for the frame
+      window->Swap();  // as the program does offscreen: one frame in flight
       if (++count == 240) {  // 4 s of riding, then back to the start at rest
         count = 0;
         bike->transform().SetPosition(start);
