@@ -234,7 +234,7 @@ GlRenderBackend::Program& GlRenderBackend::LitVariant(bool unlit, bool texture, 
                         "\n#define LIGHTS " + std::to_string(lights) +
                         "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") + "\n";
   std::string e;
-  p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines);
+  p.id = gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines + gl::kLampLight);
   if (!p.id) {
     litError_ = e;
     Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);

@@ -17,6 +17,34 @@ namespace km::gl {
 // mixes the two by its shadow look-up. The tone curve of a mix is not the mix of the tone
 // curves, but the two differ only inside a shadow's one-texel soft edge. Merged meshes are
 // cut fine enough (see static_batches.h) to take their lamps per vertex too (VERTEX_LIGHTS).
+// The lamps, for both stages of the lit shader (per vertex in FLAT, per pixel otherwise).
+const char* const kLampLight = R"(
+#if LIGHTS > 0
+uniform int uLightCount;
+uniform vec4 uLightPos[4];    // xyz, range
+uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
+uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
+// The lamps' light at point p with normal n, in linear terms.
+vec3 LampLight(vec3 p, vec3 n) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i].xyz - p;
+    float dist2 = dot(d, d);
+    float range = uLightPos[i].w;
+    vec3 li = d * inversesqrt(max(dist2, 1e-8));
+    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+    float att = k * k;
+    if (uLightColor[i].w > 1.5) {
+      float c = dot(-li, uLightDir[i].xyz);
+      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    }
+    sum += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
+  }
+  return sum;
+}
+#endif
+)";
+
 const char* const kLitVertex = R"(
 #define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
 layout(location = 0) in vec3 aPos;
@@ -42,12 +70,6 @@ uniform vec4 uColor;
 uniform vec3 uAlbedo;    // uColor in linear terms
 uniform vec3 uEmission;
 uniform float uExposure;
-#if FLAT && LIGHTS > 0
-uniform int uLightCount;
-uniform vec4 uLightPos[4];    // xyz, range
-uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
-uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
-#endif
 #if SHADOWS
 out vec3 vShadowPos;  // shadow map coordinates, depth biased
 #endif
@@ -111,19 +133,7 @@ void main() {
   vec3 specular = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
 #endif
 #if FLAT && LIGHTS > 0
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 d = uLightPos[i].xyz - w.xyz;
-    float dist2 = dot(d, d);
-    float range = uLightPos[i].w;
-    vec3 li = d * inversesqrt(max(dist2, 1e-8));
-    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
-    float att = k * k;
-    if (uLightColor[i].w > 1.5) {
-      float c = dot(-li, uLightDir[i].xyz);
-      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-    }
-    ambient += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
-  }
+  ambient += LampLight(w.xyz, n);
 #endif
 #if FLAT
   vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
@@ -201,10 +211,6 @@ uniform vec4 uColor;
 uniform vec3 uAlbedo;     // uColor in linear terms
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
-uniform int uLightCount;
-uniform vec4 uLightPos[4];    // xyz, range
-uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
-uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
 uniform vec3 uFogColor;
 uniform float uExposure;
 
@@ -229,19 +235,7 @@ void main() {
 #if LIGHTS > 0
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 d = uLightPos[i].xyz - vWorld;
-    float dist2 = dot(d, d);
-    float range = uLightPos[i].w;
-    vec3 li = d * inversesqrt(max(dist2, 1e-8));
-    float k = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
-    float att = k * k;
-    if (uLightColor[i].w > 1.5) {
-      float c = dot(-li, uLightDir[i].xyz);
-      att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-    }
-    light += uLightColor[i].rgb * (max(dot(n, li), 0.0) * att);
-  }
+  light += LampLight(vWorld, n);
 #endif
   // Gamma 2 (a multiply and a square root) and a filmic curve.
   vec3 x = uAlbedo * (vColor.rgb * vColor.rgb) * (tex.rgb * tex.rgb) * light + vSpec * sh;

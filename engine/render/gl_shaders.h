@@ -6,6 +6,7 @@
 
 namespace km::gl {
 
+extern const char* const kLampLight;  // put after the lit shader's defines
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kShadowVertex;
