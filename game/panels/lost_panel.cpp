@@ -72,16 +72,8 @@ void LostPanel::Next() {
   AdShow::AdInGame();
 }
 
-void LostPanel::Restart() {
-  Time::SetTimeScale(1);
-  if (!EnterRideFromPanel()) return;
-  AdShow::AdInGame();
-}
+void LostPanel::Restart() { RestartRideFromPanel(); }
 
-void LostPanel::GoHome() {
-  Time::SetTimeScale(1);
-  Engine::Current().LoadScene("LoadHomeScene");
-  AdShow::AdHome();
-}
+void LostPanel::GoHome() { GoHomeFromPanel(); }
 
 }  // namespace km::game

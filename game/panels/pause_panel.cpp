@@ -44,16 +44,8 @@ void PausePanel::HidePanel(std::function<void()> cellBack) {
 
 void PausePanel::Resume() { UIManager::Instance().HidePanel<PausePanel>(); }
 
-void PausePanel::Restart() {
-  Time::SetTimeScale(1);
-  if (!EnterRideFromPanel()) return;
-  AdShow::AdInGame();
-}
+void PausePanel::Restart() { RestartRideFromPanel(); }
 
-void PausePanel::GoHome() {
-  Time::SetTimeScale(1);
-  Engine::Current().LoadScene("LoadHomeScene");
-  AdShow::AdHome();
-}
+void PausePanel::GoHome() { GoHomeFromPanel(); }
 
 }  // namespace km::game

@@ -17,6 +17,12 @@ void ShowEnergyOffer();
 // one rule (EnterRide): with no energy the energy offer opens; a loading scene that cannot
 // be loaded costs nothing. False when no ride starts.
 bool EnterRideFromPanel();
+// The panels' "again" button: game time running again, the same level restarted (its cost
+// as EnterRideFromPanel), and the in-game ad placement when it does.
+void RestartRideFromPanel();
+// The panels' "home" button: game time running again, the way back to the menu and the
+// menu's ad placement.
+void GoHomeFromPanel();
 // The level after `levelId`: one more, and the first again after the last (MaxLevel).
 int NextLevelId(int levelId);
 

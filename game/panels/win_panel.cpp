@@ -56,16 +56,8 @@ void WinPanel::Next() {
   AdShow::AdInGame();
 }
 
-void WinPanel::Restart() {
-  Time::SetTimeScale(1);
-  if (!EnterRideFromPanel()) return;
-  AdShow::AdInGame();
-}
+void WinPanel::Restart() { RestartRideFromPanel(); }
 
-void WinPanel::GoHome() {
-  Time::SetTimeScale(1);
-  Engine::Current().LoadScene("LoadHomeScene");
-  AdShow::AdHome();
-}
+void WinPanel::GoHome() { GoHomeFromPanel(); }
 
 }  // namespace km::game
