@@ -512,9 +512,11 @@ void GlRenderBackend::DrawCamera(Camera& cam, int width, int height, FrameStats&
     if (!LayerDrawn(cam.cullingMask, it.layer)) continue;
     if (!fr.Visible(it.centre, it.radius)) continue;
     if (it.mat->color.a < 0.999f) transparent.push_back(&it);
-    else opaque.push_back({(it.centre - camPos).SqrLength(), &it});
+    else opaque.push_back({(it.centre - camPos).Length() + it.radius, &it});
   }
-  // Near to far: hidden pixels fail the depth test before they are shaded.
+  // Near to far by each mesh's farthest reach: hidden pixels fail the depth test before they
+  // are shaded, and the huge ones (the ground cells, the valley under the course), which
+  // lie behind most of what stands on them, come after it.
   std::sort(opaque.begin(), opaque.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [d, it] : opaque) draw(*it);
