@@ -59,7 +59,6 @@ void BM_DrawRideFrame(benchmark::State& state) {
     return;
   }
   Prefs::UseMemory();
-  game::BrawnManager::ResetInstance();
   Resources::SetRoots({KM_ASSET_DIR});
   {
     Engine engine;
@@ -108,7 +107,6 @@ void BM_DrawRideFrame(benchmark::State& state) {
     state.counters["cores"] = CoresAvailable();
     r.Attach(engine, std::make_unique<NullRenderBackend>());
   }
-  game::BrawnManager::ResetInstance();
 }
 BENCHMARK(BM_DrawRideFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
 

@@ -21,7 +21,6 @@ namespace {
 struct RideBench {
   RideBench() {
     Prefs::UseMemory();
-    BrawnManager::ResetInstance();
     Resources::SetRoots({KM_ASSET_DIR});
     engine.SetBuildList(LoadBuildList());
     InstallSceneBuilder(engine);
@@ -36,7 +35,7 @@ struct RideBench {
     display->steerInput = 0;
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60);
   }
-  ~RideBench() { BrawnManager::ResetInstance(); }
+  ~RideBench() = default;
   // Back to the start, at rest, every `every` calls.
   void Recycle(int& count, int every) {
     if (++count < every) return;

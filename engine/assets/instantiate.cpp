@@ -13,9 +13,14 @@ namespace km {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const EntityFile>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const EntityFile>> cache;
-  return cache;
+// Parsed files are kept per engine: a new engine (a new run, a test) reads the files afresh.
+struct AssetCache : Service {
+  std::map<std::string, std::shared_ptr<const EntityFile>> files;
+};
+// The current engine's cache; none without an engine (tools parse without caching).
+std::map<std::string, std::shared_ptr<const EntityFile>>* Cache() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine ? &engine->Service<AssetCache>().files : nullptr;
 }
 
 Entity* Build(const EntityAsset& node, Entity* parent, bool worldPose, Engine& engine,
@@ -56,8 +61,9 @@ std::shared_ptr<const EntityFile> Resources::Parse(const std::string& text,
 }
 
 std::shared_ptr<const EntityFile> Resources::Load(const std::string& path) {
-  auto& cache = Cache();
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  auto* cache = Cache();
+  if (cache)
+    if (auto it = cache->find(path); it != cache->end()) return it->second;
   std::optional<std::string> file = FindFile(path, {".json"});
   if (!file) {
     Log::Error("asset '" + path + "' not found: no " + path + ".json under the asset folders");
@@ -72,11 +78,13 @@ std::shared_ptr<const EntityFile> Resources::Load(const std::string& path) {
   }
   auto asset = EntityFile::Parse(text.str(), path, *file);
   // Malformed files are not cached: a fixed file loads on the next try.
-  if (asset) cache[path] = asset;
+  if (asset && cache) (*cache)[path] = asset;
   return asset;
 }
 
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+  if (auto* cache = Cache()) cache->clear();
+}
 
 std::vector<Entity*> Resources::InstantiateAll(const EntityFile& asset, Entity* parent,
                                                bool keepWorldPose) {

@@ -29,13 +29,14 @@ class Resources {
   static std::optional<std::string> FindFile(const std::string& resourcePath,
                                              std::initializer_list<const char*> extensions);
 
-  // The entity file at `path` (".json" added), parsed once and then shared from the cache.
+  // The entity file at `path` (".json" added), parsed once per engine and then shared from
+  // the engine's cache (without an engine, parsed every time).
   // Null when it is missing or malformed; the error is logged with the file and the place.
   static std::shared_ptr<const EntityFile> Load(const std::string& path);
   // Parses entity-file text that does not come from the asset folders (tools, tests);
   // `name` stands for the file in messages. Not cached.
   static std::shared_ptr<const EntityFile> Parse(const std::string& text, const std::string& name);
-  // Forgets every cached asset (tests, and tools that rewrite files).
+  // Forgets every asset the current engine cached (tests, and tools that rewrite files).
   static void ClearCache();
 
   // Builds the file's one root entity with its children under `parent` (nullptr: the root

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/assets/resources.h"
+#include "engine/core/engine.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 
@@ -32,10 +33,16 @@ namespace {
 uint32_t BigEndian(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
+// Picture sizes read so far, per engine: a new engine (a new run, a test) reads them afresh.
+struct PictureSizes : Service {
+  std::map<std::string, std::pair<int, int>> sizes;
+};
 }  // namespace
 
 bool PictureSize(const std::string& resourcePath, int& width, int& height) {
-  static std::map<std::string, std::pair<int, int>> cache;
+  Engine* engine = Engine::CurrentOrNull();
+  PictureSizes scratch;  // no engine: nothing is kept
+  auto& cache = (engine ? engine->Service<PictureSizes>() : scratch).sizes;
   if (auto it = cache.find(resourcePath); it != cache.end()) {
     width = it->second.first, height = it->second.second;
     return width > 0;

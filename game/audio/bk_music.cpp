@@ -15,9 +15,12 @@ namespace km::game {
 KM_REGISTER_COMPONENT(BKMusic);
 
 namespace {
-Ref<BKMusic>& TheInstance() {
-  static Ref<BKMusic> r;
-  return r;
+// The manager of each engine's run.
+struct ManagerSlot : Service {
+  Ref<BKMusic> manager;
+};
+Ref<BKMusic>& TheInstance(Engine& engine) {
+  return engine.Service<ManagerSlot>().manager;
 }
 bool Exists(const Ref<Entity>& e) {
   return e && !e->IsDestroyed();
@@ -47,7 +50,8 @@ float ReadVolume(const char* key, float current) {
 }  // namespace
 
 BKMusic* BKMusic::Instance() {
-  return TheInstance().Get();
+  Engine* engine = Engine::CurrentOrNull();
+  return engine ? TheInstance(*engine).Get() : nullptr;
 }
 
 void BKMusic::VisitFields(FieldVisitor& v) {
@@ -59,12 +63,12 @@ void BKMusic::VisitFields(FieldVisitor& v) {
 }
 
 void BKMusic::OnCreate() {
-  BKMusic* current = Instance();
+  BKMusic* current = TheInstance(engine()).Get();
   if (current && current != this) {
     Destroy(&entity());
     return;
   }
-  TheInstance() = Ref<BKMusic>(this);
+  TheInstance(engine()) = Ref<BKMusic>(this);
   isInstance_ = true;
   engine().KeepAcrossScenes(&entity());
 
@@ -98,7 +102,8 @@ void BKMusic::OnCreate() {
 }
 
 void BKMusic::OnDestroy() {
-  if (isInstance_ && Instance() == this) TheInstance().Reset();
+  Ref<BKMusic>& slot = TheInstance(engine());
+  if (isInstance_ && slot.Get() == this) slot.Reset();
 }
 
 std::shared_ptr<const AudioClip> BKMusic::LoadNow(const std::string& res) {

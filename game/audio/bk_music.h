@@ -3,7 +3,7 @@
 // clips on a second source, and every other sound on a temporary object named after it
 // ("SoundTemp_", "LoopSound_", "TimedSound_", "Voice_" + the path), tagged "TempSounds",
 // tracked in `soundObjects` so volumes, muting and stopping reach sounds already playing.
-// The first manager of a run wins and is kept across scene loads; later ones remove
+// The first manager of a run (of an engine) wins and is kept across scene loads; later ones remove
 // themselves. Music and effect volumes persist as "MusicValue" and "SoundValue".
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ class BKMusic : public Component {
   void OnCreate() override;
   void OnDestroy() override;
 
-  // The live manager, or null.
+  // The live manager of the current engine, or null.
   static BKMusic* Instance();
 
   // ---- what the game calls

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "game/bridge/client_ide.h"
 #include "game/bridge/client_ide_system.h"
-#include "game/ui/language_manager.h"
+#include "game/locale/current_language.h"
 
 namespace km::game {
 
@@ -14,7 +14,7 @@ void Native(const char* place) {
   ClientIdeSystem::Control(ClientIde::Native, place);
 }
 bool Chinese() {
-  return LanguageManager::mLanguage == Language::Chinese;
+  return CurrentLanguage() == Language::Chinese;
 }
 }  // namespace
 

@@ -27,6 +27,7 @@ namespace {
 // One receiver per run, that is per engine.
 struct ReceiverSlot : Service {
   Ref<ClientIdeMessage> receiver;
+  float oldOrthographicSize = 0;
 };
 Ref<ClientIdeMessage>& InstanceRef(Engine& engine) {
   return engine.Service<ReceiverSlot>().receiver;
@@ -81,6 +82,10 @@ ClientIdeMessage* ClientIdeMessage::Instance() {
   if (!engine) return nullptr;
   ClientIdeMessage* r = InstanceRef(*engine).Get();
   return r && !r->IsDestroyed() ? r : nullptr;
+}
+
+float& ClientIdeMessage::OldorthographicSize() {
+  return Engine::Current().Service<ReceiverSlot>().oldOrthographicSize;
 }
 
 void ClientIdeMessage::VisitFields(FieldVisitor& v) {
@@ -359,8 +364,9 @@ void ClientIdeMessage::AdaptScreen(int screenW, int screenH) {
   if (camera && camera->orthographic) {
     // Nothing recorded yet (the first scene loads before the receiver listens): the camera's
     // own size is the recorded one, or the adaptation would shrink it to nothing.
-    if (!(OldorthographicSize > 0)) OldorthographicSize = camera->orthographicSize;
-    recorded = OldorthographicSize;
+    float& old = OldorthographicSize();
+    if (!(old > 0)) old = camera->orthographicSize;
+    recorded = old;
   }
   ScreenAdaptation r = ComputeScreenAdaptation(width, height, screenW, screenH, recorded);
   lastMatch = r.match;
@@ -375,7 +381,7 @@ void ClientIdeMessage::AdaptScreen(int screenW, int screenH) {
 
 void ClientIdeMessage::OnSceneLoaded(Scene&) {
   Camera* camera = Camera::Main();
-  if (camera && camera->orthographic) OldorthographicSize = camera->orthographicSize;
+  if (camera && camera->orthographic) OldorthographicSize() = camera->orthographicSize;
   AdaptScreen(Screen::width(), Screen::height());
 }
 

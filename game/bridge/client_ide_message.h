@@ -50,8 +50,9 @@ class ClientIdeMessage : public Component, public ChannelFields {
 
   int width = 1920;  // design resolution of the UI, set in the scene
   int height = 1080;
-  // The main camera's orthographic size at the last scene load, shared by all receivers.
-  static inline float OldorthographicSize = 0;
+  // The main camera's orthographic size at the last scene load, shared by all receivers of
+  // the current engine's run (0: nothing recorded yet).
+  static float& OldorthographicSize();
   // The last screen adaptation computed (the canvases apply it).
   float lastMatch = 1;
 

@@ -1,7 +1,6 @@
 #include "game/progress/brawn_manager.h"
 
 #include <limits>
-#include <memory>
 
 #include "engine/core/clock.h"
 #include "engine/store/prefs.h"
@@ -9,10 +8,6 @@
 namespace km::game {
 
 namespace {
-std::unique_ptr<BrawnManager>& Slot() {
-  static std::unique_ptr<BrawnManager> s;
-  return s;
-}
 // Balances never wrap round: a sum past the int range stops at its end.
 int SaturatedSum(int a, long long b) {
   long long s = static_cast<long long>(a) + b;
@@ -21,16 +16,6 @@ int SaturatedSum(int a, long long b) {
   return static_cast<int>(s);
 }
 }  // namespace
-
-BrawnManager& BrawnManager::Instance() {
-  auto& s = Slot();
-  if (!s) s = std::make_unique<BrawnManager>();
-  return *s;
-}
-
-void BrawnManager::ResetInstance() {
-  Slot().reset();
-}
 
 int BrawnManager::Coins() {
   if (coins == 0) coins = Prefs::GetInt(CoinsPPName, 0);

@@ -2,20 +2,22 @@
 // The player's progress for the whole run: coins, energy ("brawns") with its refill stamp,
 // the highest unlocked level, the gift-pack claim, the control sensitivity, and the level
 // and mode of the next ride (not stored). Every change is written to Prefs and saved at
-// once. Reads go through small caches with the "not read yet" values below.
+// once. Reads go through small caches with the "not read yet" values below. The store is
+// one of the engine's services: made on first use, gone with the engine, so every run (and
+// every engine of a test) starts from what Prefs holds.
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/core/engine.h"
 
 namespace km::game {
 
-class BrawnManager {
+class BrawnManager : public Service {
  public:
   BrawnManager() = default;
-  // The one store of the run, made on first use.
-  static BrawnManager& Instance();
-  // Forgets the cached values, as a new run would (tests, and after the store is replaced).
-  static void ResetInstance();
+  // The store of the current engine's run, made on first use.
+  static BrawnManager& Instance() { return Of(Engine::Current()); }
+  static BrawnManager& Of(Engine& engine) { return engine.Service<BrawnManager>(); }
 
   int Coins();
   void SetCoins(int value);

@@ -2,7 +2,7 @@
 // A picture of a layout shown in the run's language.
 #include "engine/assets/registry.h"
 #include "engine/ui/image.h"
-#include "game/ui/language.h"
+#include "game/locale/language.h"
 
 namespace km::game {
 

@@ -7,27 +7,34 @@
 
 namespace km::game {
 
-Language LanguageManager::mLanguage = Language::English;
-bool LanguageManager::isLoad = false;
-std::optional<Language> LanguageManager::override_;
-LanguageManager* LanguageManager::owner_ = nullptr;
-
 void LanguageManager::VisitFields(FieldVisitor& v) { v.Field("initLanguage", initLanguage); }
 
+bool LanguageManager::isLoad() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine && LanguageState::Of(*engine).chosen;
+}
+
+void LanguageManager::SetOverride(std::optional<Language> lang) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return Log::Error("the --lang choice cannot be kept: no engine runs");
+  LanguageState::Of(*engine).override_ = lang;
+}
+
 Language LanguageManager::ChooseLanguage() {
-  if (override_) return *override_;
+  Engine* engine = Engine::CurrentOrNull();
+  if (engine && LanguageState::Of(*engine).override_) return *LanguageState::Of(*engine).override_;
   return LanguageFromLocale(SystemLocaleName());
 }
 
 void LanguageManager::OnStart() {
-  if (isLoad) {
+  LanguageState& state = LanguageState::Of(engine());
+  if (state.chosen) {
     Destroy(&entity());
     return;
   }
-  isLoad = true;
-  owner_ = this;
+  state.chosen = true;
   engine().KeepAcrossScenes(&entity());
-  mLanguage = ChooseLanguage();
+  state.language = ChooseLanguage();
   // Texts enabled before this start (the first scene's) showed English: bring them over now
   // rather than at the next scene load.
   ChangLanguge();
@@ -37,25 +44,14 @@ void LanguageManager::OnStart() {
   });
 }
 
-// The manager that chose the language lives for the whole run; when it goes, so does the
-// run (tests make one engine after another).
-void LanguageManager::OnDestroy() {
-  if (owner_ == this) ResetRun();
-}
-
-void LanguageManager::ResetRun() {
-  isLoad = false;
-  owner_ = nullptr;
-  mLanguage = Language::English;
-}
-
 void LanguageManager::ChangLanguge() {
-  Log::Info(std::string(LanguageName(mLanguage)) + "=======================");
+  Language language = CurrentLanguage();
+  Log::Info(std::string(LanguageName(language)) + "=======================");
   Engine& engine = Engine::Current();
   for (auto* img : engine.FindObjectsOfType<LanguageImageComponent>(true))
-    img->ChangLanguage(mLanguage);
+    img->ChangLanguage(language);
   for (auto* txt : engine.FindObjectsOfType<LanguageTextComponent>(true))
-    txt->ChangLanguage(mLanguage);
+    txt->ChangLanguage(language);
 }
 
 KM_REGISTER_COMPONENT(LanguageManager);

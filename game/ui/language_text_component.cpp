@@ -2,7 +2,7 @@
 
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
-#include "game/ui/language_manager.h"
+#include "game/locale/current_language.h"
 
 namespace km::game {
 
@@ -15,7 +15,7 @@ void LanguageTextComponent::VisitFields(FieldVisitor& v) {
 void LanguageTextComponent::OnEnable() {
   for (size_t i = 0; i < TextArr.size(); ++i)
     if (ChineseText == TextArr[i]) ChineseText = TextArr2[i];
-  ChangLanguage(LanguageManager::mLanguage);
+  ChangLanguage(CurrentLanguage());
 }
 
 std::string LanguageTextComponent::WithLineBreaks(std::string text) {

@@ -7,7 +7,7 @@
 
 #include "engine/assets/registry.h"
 #include "engine/ui/text.h"
-#include "game/ui/language.h"
+#include "game/locale/language.h"
 
 namespace km::game {
 

@@ -1,22 +1,30 @@
 #include "game/ui/safe_area.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "game/bridge/client_ide.h"
 #include "game/bridge/client_ide_system.h"
 
 namespace km::game {
 
 namespace {
-SafeSizeSource& Source() {
-  static SafeSizeSource source;
-  return source;
-}
+// Where the current engine's panels get the record from, when a test has replaced it.
+struct SafeSizeSourceSlot : Service {
+  SafeSizeSource source;
+};
 }  // namespace
 
-void SetSafeSizeSource(SafeSizeSource source) { Source() = std::move(source); }
+void SetSafeSizeSource(SafeSizeSource source) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return Log::Error("the safe-area source cannot be set: no engine runs");
+  engine->Service<SafeSizeSourceSlot>().source = std::move(source);
+}
 
 void RequestSafeSize(SafeSizeCallback cb) {
-  if (Source()) {
-    Source()(std::move(cb));
+  Engine* engine = Engine::CurrentOrNull();
+  if (SafeSizeSource* source = engine ? &engine->Service<SafeSizeSourceSlot>().source : nullptr;
+      source && *source) {
+    (*source)(std::move(cb));
     return;
   }
   ClientIdeSystem::Control(ClientIde::ChannelInfo, ChannelCallback([cb = std::move(cb)](

@@ -11,7 +11,8 @@ using SafeSizeCallback = std::function<void(int safeSize)>;
 // Asks for the channel record; `cb` runs when it arrives (maybe never). The owner of the
 // callback checks that it still lives.
 void RequestSafeSize(SafeSizeCallback cb);
-// Replaces where the record comes from (tests); unset, the bridge is asked for "onChannelInfo".
+// Replaces where the current engine's panels get the record (tests); unset, the bridge is
+// asked for "onChannelInfo". It goes with the engine.
 using SafeSizeSource = std::function<void(SafeSizeCallback)>;
 void SetSafeSizeSource(SafeSizeSource source);
 

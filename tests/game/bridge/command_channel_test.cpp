@@ -290,9 +290,6 @@ TEST_F(CommandChannel, PlacementsSendTheirFixedCommands) {
 }
 
 TEST_F(CommandChannel, TextsFollowTheCurrentLanguage) {
-  struct Restore {
-    ~Restore() { LanguageManager::mLanguage = Language::English; }
-  } restore;
   for (Language lang : {Language::English, Language::Chinese}) {
     LanguageManager::mLanguage = lang;
     bool zh = lang == Language::Chinese;

@@ -519,11 +519,12 @@ TEST_F(Receiver, AdjustCanvasScalersAppliesToCanvasesAndTheCamera) {
   camera->orthographicSize = 6;
   auto* canvas = engine.CreateEntity("Canvas")->AddComponent<Canvas>();
   canvas->matchWidthOrHeight = 0.5f;
-  // Nothing recorded yet: the camera's own size counts, it does not collapse to nothing.
-  ClientIdeMessage::OldorthographicSize = 0;
+  // Nothing recorded yet (a new engine): the camera's own size counts, it does not collapse
+  // to nothing.
+  ASSERT_EQ(ClientIdeMessage::OldorthographicSize(), 0);
   Send("AdjustCanvasScalers", "1920_1080");
   EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
-  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 6);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize(), 6);
   Send("AdjustCanvasScalers", "2400_1080");
   EXPECT_EQ(canvas->matchWidthOrHeight, 1);
   EXPECT_FLOAT_EQ(camera->orthographicSize, 6);
@@ -560,7 +561,7 @@ TEST_F(Receiver, EverySceneLoadRecordsTheCameraAndAdaptsTheCanvases) {
   UiSystem::Get().SetScreenSize(1440, 1080);
   ASSERT_TRUE(engine.LoadScene("Narrow"));
   engine.Frame(1.0 / 60);
-  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 3.f);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize(), 3.f);
   EXPECT_NEAR(Camera::Main()->orthographicSize, 4.f, 1e-4) << "3 x (16/9) / (4/3)";
   EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 0);
   EXPECT_EQ(receiver->lastMatch, 0);
@@ -568,7 +569,7 @@ TEST_F(Receiver, EverySceneLoadRecordsTheCameraAndAdaptsTheCanvases) {
   UiSystem::Get().SetScreenSize(2400, 1080);
   ASSERT_TRUE(engine.LoadScene("Wide"));
   engine.Frame(1.0 / 60);
-  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize, 4.f);
+  EXPECT_FLOAT_EQ(ClientIdeMessage::OldorthographicSize(), 4.f);
   EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 4.f);
   EXPECT_EQ(engine.FindObjectOfType<Canvas>()->matchWidthOrHeight, 1);
   EXPECT_EQ(ClientIdeMessage::Instance(), receiver) << "the receiver outlives the scenes";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
@@ -31,15 +32,19 @@ class ProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::UseMemory();
-    BrawnManager::ResetInstance();
     Clock::Set(kNoon);
   }
   void TearDown() override {
     Clock::UseSystem();
-    BrawnManager::ResetInstance();
     Prefs::UseMemory();
   }
+  // A new run: a new engine, whose progress store reads again from Prefs.
+  void NewRun() {
+    engine_.reset();
+    engine_.emplace();
+  }
   BrawnManager& store() { return BrawnManager::Instance(); }
+  std::optional<Engine> engine_{std::in_place};
   LogCapture log;
 };
 
@@ -54,7 +59,7 @@ TEST_F(ProgressTest, AFreshStoreAndTheFirstRun) {
   EXPECT_EQ(store().GetBrawnsTime(), "2026/05/01 12:00:00");
   EXPECT_FALSE(Prefs::HasKey("TestBrawnsTime"));
 
-  BrawnManager::ResetInstance();
+  NewRun();
   Clock::Set(kNoon.AddSeconds(0.75));
   EXPECT_TRUE(InitFirstRun(store(), Clock::Now()));
   EXPECT_EQ(store().Brawns(), 10);
@@ -187,7 +192,7 @@ TEST_F(ProgressTest, RefillStep) {
       {"just written", 3, 0, 3, false, "05:00", true},
   };
   for (const auto& c : cases) {
-    BrawnManager::ResetInstance();
+    NewRun();
     Prefs::UseMemory();
     store().SetBrawns(c.energy);
     store().SetGetBrawnsTime(kNoon.Format());
@@ -259,7 +264,7 @@ TEST_F(ProgressTest, ForegroundRefillOneUnitEveryFiveMinutes) {
 
 TEST_F(ProgressTest, AStampThatDoesNotParseCountsAsNowAndIsRewritten) {
   for (const char* bad : {"garbage", "5/1/2026 12:00:00 PM", "2026/13/45 99:00:00", ""}) {
-    BrawnManager::ResetInstance();
+    NewRun();
     Prefs::UseMemory();
     log.Clear();
     store().SetBrawns(4);

@@ -11,7 +11,6 @@ namespace {
 TEST(ProgressCommands, RideChoiceSetsLevelAndModeAndRefusesOthers) {
   Engine engine;
   Prefs::UseMemory();
-  BrawnManager::ResetInstance();
   auto frame = [&] { engine.Frame(1.0 / 60); };
   ScenarioResult ok = RunScenario("ride-choice 7 1\n", "choice.txt", engine, frame);
   ASSERT_TRUE(ok.ok) << ok.message;
@@ -27,7 +26,6 @@ TEST(ProgressCommands, RideChoiceSetsLevelAndModeAndRefusesOthers) {
     EXPECT_NE(r.message.find(c[1]), std::string::npos) << r.message;
   }
   EXPECT_EQ(BrawnManager::Instance().tempLevelId, 7) << "a refused line changes nothing";
-  BrawnManager::ResetInstance();
 }
 
 }  // namespace

@@ -26,12 +26,11 @@ class RideWorld {
  public:
   RideWorld() {
     Prefs::UseMemory();
-    BrawnManager::ResetInstance();
     Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
     engine.SetBuildList(LoadBuildList());
     InstallSceneBuilder(engine);
   }
-  virtual ~RideWorld() { BrawnManager::ResetInstance(); }
+  virtual ~RideWorld() = default;
 
   // Loads the scene and runs its first frame; fails the test when the bike is missing.
   KestrelMotorcycleController* Load(const std::string& scene) {

@@ -38,8 +38,6 @@ class LocaleEnv : public ::testing::Test {
   void SetUp() override {
     for (const char* v : kVars)
       if (const char* s = std::getenv(v)) saved_[Index(v)] = s;
-    LanguageManager::ResetRun();
-    LanguageManager::SetOverride(std::nullopt);
   }
   void TearDown() override {
     for (const char* v : kVars) {
@@ -47,8 +45,6 @@ class LocaleEnv : public ::testing::Test {
       if (s) setenv(v, s->c_str(), 1);
       else unsetenv(v);
     }
-    LanguageManager::ResetRun();
-    LanguageManager::SetOverride(std::nullopt);
   }
   void Set(const char* all, const char* messages, const char* lang) {
     const char* values[] = {all, messages, lang};
@@ -66,6 +62,7 @@ class LocaleEnv : public ::testing::Test {
 };
 
 TEST_F(LocaleEnv, SystemLanguageFromLcAllThenLcMessagesThenLang) {
+  Engine engine;  // the --lang choice is the run's, so the engine's
   struct Case {
     const char *all, *messages, *lang;
     Language want;
@@ -104,7 +101,7 @@ TEST_F(LocaleEnv, FirstManagerChoosesAndLaterOnesRemoveThemselves) {
   engine.ApplyPendingSceneLoad();
   engine.Frame(1.0 / 60);
   EXPECT_EQ(LanguageManager::mLanguage, Language::Chinese);
-  EXPECT_TRUE(LanguageManager::isLoad);
+  EXPECT_TRUE(LanguageManager::isLoad());
 
   for (const char* scene : {"GameScene", "MenuScene"}) {
     engine.LoadScene(scene);
@@ -117,8 +114,8 @@ TEST_F(LocaleEnv, FirstManagerChoosesAndLaterOnesRemoveThemselves) {
 }
 
 TEST_F(LocaleEnv, TextsAndPicturesFollowTheLanguage) {
-  LanguageManager::SetOverride(Language::Chinese);
   Engine engine;
+  LanguageManager::SetOverride(Language::Chinese);
   engine.SetBuildList({"MenuScene"});
   engine.SetSceneBuilder([](Scene&) { return true; });
   engine.CreateEntity("LanguageManager")->AddComponent<LanguageManager>();

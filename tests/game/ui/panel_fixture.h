@@ -32,7 +32,6 @@ class PanelTest : public ::testing::Test {
     SetSafeSizeSource([this](SafeSizeCallback cb) { channel.push_back(std::move(cb)); });
   }
   void TearDown() override {
-    SetSafeSizeSource(nullptr);
     Resources::SetRoots(saved_);
     std::filesystem::remove_all(dir_);
   }

@@ -21,13 +21,13 @@
 namespace km::game {
 namespace {
 
-// Holds safe-area requests until the test answers them, like the bridge does.
+// Holds the safe-area requests of the engines it is attached to until the test answers
+// them, like the bridge does.
 class HeldChannel {
  public:
-  HeldChannel() {
+  void Attach() {
     SetSafeSizeSource([this](SafeSizeCallback cb) { waiting.push_back(std::move(cb)); });
   }
-  ~HeldChannel() { SetSafeSizeSource(nullptr); }
   void Answer(int safeSize) {
     auto all = std::move(waiting);
     waiting.clear();
@@ -60,6 +60,7 @@ TEST(SafeArea, InsetForLandscapePortraitAndZero) {
   HeldChannel channel;
   for (const auto& c : cases) {
     Engine engine;
+    channel.Attach();
     Entity* holder = engine.CreateEntity("Holder");
     holder->AddComponent<UiRect>();
     auto* adapt = holder->AddComponent<AdaptScreen>();
@@ -79,6 +80,7 @@ TEST(SafeArea, InsetForLandscapePortraitAndZero) {
 TEST(SafeArea, NoAnswerOrALateOneChangesNothing) {
   HeldChannel channel;
   Engine engine;
+  channel.Attach();
   Entity* holder = engine.CreateEntity("Holder");
   holder->AddComponent<UiRect>();
   auto* adapt = holder->AddComponent<AdaptScreen>();
@@ -260,6 +262,7 @@ TEST(LayoutGaps, AreLoggedWithTheObjectAndSkipped) {
   HeldChannel channel;
   for (const auto& c : cases) {
     Engine engine;
+    channel.Attach();
     LogCapture log;
     Entity* e = engine.CreateEntity(c.name);
     c.place(e);

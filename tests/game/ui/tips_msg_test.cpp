@@ -95,7 +95,6 @@ TEST_F(TipsAndMessages, LayoutTextsAreSetInBothLanguages) {
       EXPECT_GT(own, 0) << c.panel->LayoutName();
     }
   }
-  LanguageManager::mLanguage = Language::English;
 }
 
 TEST_F(TipsAndMessages, ATipLayoutMissingAChildNamesIt) {

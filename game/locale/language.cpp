@@ -1,4 +1,4 @@
-#include "game/ui/language.h"
+#include "game/locale/language.h"
 
 #include <cctype>
 #include <cstdlib>
