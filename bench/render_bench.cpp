@@ -26,6 +26,7 @@
 #include "game/panels/game_panel.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ride/motorcycle_controller.h"
+#include "game/ride/ride_commands.h"
 #include "game/ui/ui_manager.h"
 
 namespace km {
@@ -81,8 +82,7 @@ void BM_DrawRideFrame(benchmark::State& state) {
       return;
     }
     const Vec3 start = bike->transform().Position();
-    display->motorInput = 1;
-    display->steerInput = 0;
+    game::RideCommands::Of(engine).motorInput = 1;  // the throttle held
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
     glFinish();
     int count = 0;

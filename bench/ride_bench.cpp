@@ -13,6 +13,7 @@
 #include "game/panels/game_panel.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ride/motorcycle_controller.h"
+#include "game/ride/ride_commands.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -31,8 +32,7 @@ struct RideBench {
     bike = engine.FindObjectOfType<KestrelMotorcycleController>();
     display = UIManager::Instance().GetPanel<GamePanel>();
     start = bike->transform().Position();
-    display->motorInput = 1;
-    display->steerInput = 0;
+    RideCommands::Of(engine).motorInput = 1;  // the throttle held
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60);
   }
   ~RideBench() = default;

@@ -95,12 +95,7 @@ def game_panel():
             "rightBtn": "GamePanel/Controls/RightBtn:TouchButton",
             "accelBtn": "GamePanel/Controls/AccelBtn:TouchButton",
             "barkeBtn": "GamePanel/Controls/BrakeBtn:TouchButton"}},
-        {"type": "RideKeyboard", "fields": {
-            "leftBtn": "GamePanel/Controls/LeftBtn:TouchButton",
-            "rightBtn": "GamePanel/Controls/RightBtn:TouchButton",
-            "accelBtn": "GamePanel/Controls/AccelBtn:TouchButton",
-            "brakeBtn": "GamePanel/Controls/BrakeBtn:TouchButton",
-            "pauseBtn": "GamePanel/Controls/PauseBtn:TouchButton"}},
+        {"type": "RideKeyboard"},
     ], [controls])
 
 

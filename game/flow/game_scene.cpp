@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "game/bridge/client_ide_system.h"
+#include "game/flow/ride_outcome_screens.h"
 #include "game/panels/game_panel.h"
 #include "game/ui/ui_manager.h"
 
@@ -9,7 +10,10 @@ namespace km::game {
 
 KM_REGISTER_COMPONENT(GameScene);
 
-void GameScene::OnCreate() { UIManager::Instance().ShowPanel<GamePanel>(); }
+void GameScene::OnCreate() {
+  RideOutcomeScreens::Install(engine());
+  UIManager::Instance().ShowPanel<GamePanel>();
+}
 
 void GameScene::OnStart() {
   Invoke([this] { ShowAd(); }, 1);

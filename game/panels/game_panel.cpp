@@ -2,6 +2,7 @@
 
 #include "game/audio/bk_music.h"
 #include "game/panels/pause_panel.h"
+#include "game/ride/ride_commands.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -15,6 +16,8 @@ void GamePanel::VisitFields(FieldVisitor& v) {
   v.Field("rightBtn", rightBtn);
   v.Field("accelBtn", accelBtn);
   v.Field("barkeBtn", barkeBtn);
+  v.Field("steerInput", steerInput);
+  v.Field("motorInput", motorInput);
 }
 
 bool GamePanel::CheckLayout() {
@@ -27,31 +30,62 @@ bool GamePanel::CheckLayout() {
   return ok;
 }
 
+void GamePanel::SetSteer(float value) {
+  steerInput = value;
+  RideCommands::Of(engine()).steerInput = value;
+}
+
+void GamePanel::SetMotor(float value) {
+  motorInput = value;
+  RideCommands::Of(engine()).motorInput = value;
+}
+
+void GamePanel::OpenPause() {
+  UIManager::Instance().ShowPanel<PausePanel>();
+  if (BKMusic* m = BKMusic::Instance()) m->PlaySound("Sounds/Button");
+}
+
 void GamePanel::Init() {
   // Each value holds the last event: a release zeroes it even while the other button of
   // the pair is still held.
   if (TouchButton* b = leftBtn.Get()) {
-    b->onPointerDown.AddListener([this] { steerInput = -1; });
-    b->onPointerUp.AddListener([this] { steerInput = 0; });
+    b->onPointerDown.AddListener([this] { SetSteer(-1); });
+    b->onPointerUp.AddListener([this] { SetSteer(0); });
   }
   if (TouchButton* b = rightBtn.Get()) {
-    b->onPointerDown.AddListener([this] { steerInput = 1; });
-    b->onPointerUp.AddListener([this] { steerInput = 0; });
+    b->onPointerDown.AddListener([this] { SetSteer(1); });
+    b->onPointerUp.AddListener([this] { SetSteer(0); });
   }
   if (TouchButton* b = accelBtn.Get()) {
-    b->onPointerDown.AddListener([this] { motorInput = 1; });
-    b->onPointerUp.AddListener([this] { motorInput = 0; });
+    b->onPointerDown.AddListener([this] { SetMotor(1); });
+    b->onPointerUp.AddListener([this] { SetMotor(0); });
   }
   if (TouchButton* b = barkeBtn.Get()) {
-    b->onPointerDown.AddListener([this] { motorInput = -1; });
-    b->onPointerUp.AddListener([this] { motorInput = 0; });
+    b->onPointerDown.AddListener([this] { SetMotor(-1); });
+    b->onPointerUp.AddListener([this] { SetMotor(0); });
   }
-  if (TouchButton* b = pauseBtn.Get()) {
-    b->onPointerUp.AddListener([] {
-      UIManager::Instance().ShowPanel<PausePanel>();
-      if (BKMusic* m = BKMusic::Instance()) m->PlaySound("Sounds/Button");
-    });
+  if (TouchButton* b = pauseBtn.Get()) b->onPointerUp.AddListener([this] { OpenPause(); });
+}
+
+void GamePanel::OnUpdate() {
+  RideCommands& commands = RideCommands::Of(engine());
+  if (!commands.TakePause()) return;
+  // A pause asked for by a key: the dialog's own keys resume it; otherwise the pause button
+  // decides, as a finger on it would (not while the ride's end has it disabled).
+  BasePanel* open = UIManager::Instance().Find(PausePanel::kPanelName);
+  if (auto* dialog = dynamic_cast<PausePanel*>(open); dialog && dialog->entity().ActiveSelf()) {
+    dialog->Resume();
+    return;
   }
+  TouchButton* b = pauseBtn.Get();
+  if (b && b->isEnabled && b->GetBtnActiveFlag()) OpenPause();
+}
+
+void GamePanel::OnDisable() {
+  BasePanel::OnDisable();
+  // A hidden display leaves no command held.
+  if (auto* commands = engine().GetService<RideCommands>()) commands->Clear();
+  steerInput = motorInput = 0;
 }
 
 void GamePanel::ShowPanel() { entity().SetActive(true); }

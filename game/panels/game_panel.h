@@ -1,6 +1,9 @@
 #pragma once
-// The display over the ride: four touch buttons that set the two commands the bike reads
-// every physics step, and the pause button.
+// The display over the ride: four touch buttons that write the ride's commands record (the
+// bike reads it every physics step) and the pause button. `steerInput` and `motorInput` are
+// the display's own last button events, which it writes into the record as they happen.
+// It also takes the pause asked for by a key: the pause dialog opens while the pause button
+// is enabled, and a second ask resumes.
 #include "game/ride/touch_button.h"
 #include "game/ui/base_panel.h"
 
@@ -19,12 +22,19 @@ class GamePanel : public BasePanel {
 
   void VisitFields(FieldVisitor& v) override;
   void Init() override;
+  void OnUpdate() override;
+  void OnDisable() override;
   // Only activates the panel: the display appears at once, with no opening animation.
   void ShowPanel() override;
   void HidePanel(std::function<void()> cellBack) override;
   bool CheckLayout() override;
   // The looping engine sound for the current throttle.
   void PlayMotorSound();
+
+ private:
+  void SetSteer(float value);
+  void SetMotor(float value);
+  void OpenPause();
 };
 
 }  // namespace km::game

@@ -52,4 +52,11 @@ bool ShouldTestDownshift(int gear, bool changingGear, float engineRpm, float min
   return gear >= 1 && engineRpm < minRpm + 500 && !changingGear;
 }
 
+std::optional<int> DownshiftTarget(const std::vector<float>& gearSpeed, float speedKmh) {
+  std::optional<int> target;
+  for (size_t i = 0; i < gearSpeed.size(); ++i)
+    if (speedKmh > gearSpeed[i]) target = int(i);
+  return target;
+}
+
 }  // namespace km::game::ride

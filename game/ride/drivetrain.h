@@ -2,6 +2,7 @@
 // The drivetrain's arithmetic, one function per rule, so the boundaries can be checked
 // without a physics world. KestrelMotorcycleController strings them together each step.
 #include <optional>
+#include <vector>
 
 namespace km::game::ride {
 
@@ -43,5 +44,8 @@ bool ShouldUpshift(int gear, int totalGears, bool changingGear, float engineRpm,
                    float rearWheelRpm);
 // Whether the downshift table is consulted this step.
 bool ShouldTestDownshift(int gear, bool changingGear, float engineRpm, float minRpm);
+// The downshift's one target: the highest index of the table whose speed (km/h) lies below
+// the current speed (it may equal or exceed the gear engaged), or nothing when none does.
+std::optional<int> DownshiftTarget(const std::vector<float>& gearSpeed, float speedKmh);
 
 }  // namespace km::game::ride

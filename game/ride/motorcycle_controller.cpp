@@ -12,6 +12,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "game/ride/drivetrain.h"
+#include "game/ride/ride_commands.h"
 #include "game/ride/ride_links.h"
 
 namespace km::game {
@@ -19,61 +20,9 @@ namespace km::game {
 KM_REGISTER_COMPONENT(KestrelMotorcycleController);
 
 void KestrelMotorcycleController::VisitFields(FieldVisitor& v) {
-  v.Field("rigid", rigid);
-  v.Field("FrontWheelCollider", FrontWheelCollider);
-  v.Field("RearWheelCollider", RearWheelCollider);
-  v.Field("COM", COM);
-  v.Field("engineTorqueCurve", engineTorqueCurve);
-  v.Field("EngineTorque", EngineTorque);
-  v.Field("MaxEngineRPM", MaxEngineRPM);
-  v.Field("MinEngineRPM", MinEngineRPM);
-  v.Field("gearShiftRate", gearShiftRate);
-  v.Field("gearSpeed", gearSpeed);
-  v.Field("totalGears", totalGears);
-  v.Field("currentGear", currentGear);
-  v.Field("changingGear", changingGear);
-  v.Field("maxSpeed", maxSpeed);
-  v.Field("Brake", Brake);
-  v.Field("SteerAngle", SteerAngle);
-  v.Field("defsteerAngle", defsteerAngle);
-  v.Field("highSpeedSteerAngle", highSpeedSteerAngle);
-  v.Field("highSpeedSteerAngleAtSpeed", highSpeedSteerAngleAtSpeed);
-  v.Field("Speed", Speed);
-  v.Field("EngineRPM", EngineRPM);
-  v.Field("motorInput", motorInput);
-  v.Field("steerInput", steerInput);
-  v.Field("reversing", reversing);
-  v.Field("brakingNow", brakingNow);
-  v.Field("FrontWheelTransform", FrontWheelTransform);
-  v.Field("RearWheelTransform", RearWheelTransform);
-  v.Field("Fender", Fender);
-  v.Field("SteeringHandlebar", SteeringHandlebar);
-  v.Field("pedal", pedal);
-  v.Field("chassis", chassis);
-  v.Field("chassisVerticalLean", chassisVerticalLean);
-  v.Field("chassisHorizontalLean", chassisHorizontalLean);
-  v.Field("verticalLean", verticalLean);
-  v.Field("horizontalLean", horizontalLean);
-  v.Field("RotationValue1", RotationValue1);
-  v.Field("RotationValue2", RotationValue2);
-  v.Field("WheelSlipTemplate", WheelSlipTemplate);
-  v.Field("WheelParticles", WheelParticles);
-  v.Field("oyunaktif", oyunaktif);
-  v.Field("oyunaktif2", oyunaktif2);
-  v.Field("isOver", isOver);
-  v.Field("pointSayisi", pointSayisi);
-  v.Field("gecilenpointSayisi", gecilenpointSayisi);
-  v.Field("metre", metre);
-  v.Field("meter", meter);
-  v.Field("playercam", playercam);
-  v.Field("diecam", diecam);
-  v.Field("adamragdoll", adamragdoll);
-  v.Field("bike1Die", bike1Die);
-  v.Field("kazaneffect", kazaneffect);
-  v.Field("bike1", bike1);
-  v.Field("bike2", bike2);
-  v.Field("bike3", bike3);
-  v.Field("bike4", bike4);
+  VisitSettings(v);
+  VisitParts(v);
+  VisitState(v);
 }
 
 std::vector<std::string> KestrelMotorcycleController::MissingLevelFields() const {
@@ -155,6 +104,8 @@ void KestrelMotorcycleController::OnStart() {
     body->SetCanSleep(false);
   }
   defsteerAngle = SteerAngle;
+  if (chassis) chassisYaw_ = chassis->transform().LocalEulerAngles().y;
+  RideCommands::Of(engine()).Clear();
 }
 
 void KestrelMotorcycleController::SetCentreOfMass() {
@@ -178,10 +129,11 @@ void KestrelMotorcycleController::Inputs() {
   RigidBody* body = rigid.Get();
   Vec3 velocity = body->Velocity();
   Speed = velocity.Length() * 3.6f;
-  // The physical body never rolls; the visible lean is the chassis's.
-  Vec3 e = transform().EulerAngles();
-  if (e.z != 0) transform().SetRotation(Quat::Euler(e.x, e.y, 0));
-  ride::ReadDisplayInputs(motorInput, steerInput);
+  // The body's roll is held by its frozen z rotation (set up at the start), nothing else:
+  // the physics world keeps it at zero, and the visible lean is the chassis's.
+  const RideCommands& commands = RideCommands::Of(engine());
+  motorInput = commands.motorInput;
+  steerInput = commands.steerInput;
   reversing = motorInput < 0 && transform().InverseTransformDirection(velocity).z < 0;
 }
 
@@ -217,13 +169,16 @@ void KestrelMotorcycleController::ShiftGears() {
   if (ride::ShouldUpshift(currentGear, totalGears, changingGear, EngineRPM, MaxEngineRPM,
                           RearWheelCollider->rpm()))
     ChangingGear(currentGear + 1);
-  if (ride::ShouldTestDownshift(currentGear, changingGear, EngineRPM, MinEngineRPM)) {
-    for (size_t i = 0; i < gearSpeed.size(); ++i)
-      if (Speed > gearSpeed[i]) ChangingGear(int(i));
-  }
+  if (ride::ShouldTestDownshift(currentGear, changingGear, EngineRPM, MinEngineRPM))
+    if (auto target = ride::DownshiftTarget(gearSpeed, Speed)) ChangingGear(*target);
 }
 
-void KestrelMotorcycleController::ChangingGear(int gear) { StartRoutine(ChangingGearRoutine(gear)); }
+void KestrelMotorcycleController::ChangingGear(int gear) {
+  // One change at a time, with one target: the gear engaged never depends on the order in
+  // which routines resume.
+  if (changingGear) return;
+  StartRoutine(ChangingGearRoutine(gear));
+}
 
 Routine KestrelMotorcycleController::ChangingGearRoutine(int gear) {
   changingGear = true;

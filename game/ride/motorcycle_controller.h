@@ -1,81 +1,25 @@
 #pragma once
 // The player's motorcycle: drivetrain (every physics step: inputs, engine, braking, gears),
 // the visible wheels, handlebar and chassis lean (every frame), and the course of a ride
-// from its start to the crash or the finish and the outcome panel two seconds later.
+// from its start to the crash or the finish, with the outcome raised two seconds later.
 // It sits on the bike's root, which carries the rigid body; two wheel colliders carry it.
+// Commands come from the ride's commands record (ride_commands.h); the ride's end and
+// outcome go out as events (ride_outcome.h). Nothing here reaches a panel.
 #include <string>
 #include <vector>
 
 #include "engine/assets/registry.h"
 #include "engine/core/routine.h"
-#include "engine/physics/rigid_body.h"
-#include "engine/physics/wheel_collider.h"
-#include "engine/ui/text.h"
-#include "game/ride/torque_curve.h"
+#include "game/ride/motorcycle_settings.h"
 
 namespace km::game {
 
-class KestrelMotorcycleController : public Component {
+class KestrelMotorcycleController : public Component,
+                                    public MotorcycleSettings,
+                                    public MotorcycleParts,
+                                    public MotorcycleState {
  public:
   KM_COMPONENT(KestrelMotorcycleController)
-
-  // ---- drivetrain
-  Ref<RigidBody> rigid;
-  Ref<WheelCollider> FrontWheelCollider;
-  Ref<WheelCollider> RearWheelCollider;
-  Ref<Entity> COM;
-  std::vector<Ref<TorqueCurve>> engineTorqueCurve;
-  float EngineTorque = 1500;
-  float MaxEngineRPM = 6000;
-  float MinEngineRPM = 1000;
-  float gearShiftRate = 10;
-  std::vector<float> gearSpeed;
-  int totalGears = 6;
-  int currentGear = 0;
-  bool changingGear = false;
-  float maxSpeed = 180;
-  float Brake = 2500;
-  float SteerAngle = 40;
-  float defsteerAngle = 40;
-  float highSpeedSteerAngle = 5;
-  float highSpeedSteerAngleAtSpeed = 80;
-  float Speed = 0;
-  float EngineRPM = 0;
-  float motorInput = 0;
-  float steerInput = 0;
-  bool reversing = false;
-  bool brakingNow = false;
-
-  // ---- visible wheels and lean
-  Ref<Entity> FrontWheelTransform;
-  Ref<Entity> RearWheelTransform;
-  Ref<Entity> Fender;
-  Ref<Entity> SteeringHandlebar;
-  Ref<Entity> pedal;
-  Ref<Entity> chassis;
-  float chassisVerticalLean = 4;
-  float chassisHorizontalLean = 4;
-  float verticalLean = 0;
-  float horizontalLean = 0;
-  float RotationValue1 = 0;
-  float RotationValue2 = 0;
-  AssetPath WheelSlipTemplate;
-  std::vector<Ref<Entity>> WheelParticles;
-
-  // ---- course and outcome
-  bool oyunaktif = false;
-  bool oyunaktif2 = false;
-  bool isOver = false;
-  int pointSayisi = 1;
-  int gecilenpointSayisi = 0;
-  float metre = 0;
-  Ref<Text> meter;
-  Ref<Entity> playercam;
-  Ref<Entity> diecam;
-  AssetPath adamragdoll;
-  AssetPath bike1Die;
-  Ref<Entity> kazaneffect;
-  Ref<Entity> bike1, bike2, bike3, bike4;
 
   // The number of the top gear.
   int _totalGears() const { return totalGears - 1; }
@@ -87,7 +31,8 @@ class KestrelMotorcycleController : public Component {
   void OnCollisionEnter(const Collision& c) override;
   void OnTriggerEnter(Collider& other) override;
 
-  // Starts the gear-change routine towards `gear`.
+  // Starts the gear change towards `gear`: one change at a time, ending 0.5 s of game time
+  // later with that gear engaged. A change asked for while one runs is refused.
   void ChangingGear(int gear);
   // The fields the level must provide that are missing, by name (empty when complete).
   std::vector<std::string> MissingLevelFields() const;
@@ -100,6 +45,7 @@ class KestrelMotorcycleController : public Component {
   void Guncelle();
   void WheelAlign();
   void Lean();
+  // Raise the ride's outcome (the flow side opens the win or the lost panel).
   void Win();
   void Lost();
 
@@ -114,6 +60,7 @@ class KestrelMotorcycleController : public Component {
   void AlignWheel(WheelCollider& wheel, Entity* visible, float& spin, bool front);
   // False (logged once) when the level lacks what the physics steps need.
   bool ready_ = false;
+  float chassisYaw_ = 0;  // degrees: the chassis's laid-out yaw, kept under the lean
 };
 
 }  // namespace km::game

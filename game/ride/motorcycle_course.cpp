@@ -13,10 +13,11 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "game/ride/course_referee.h"
 #include "game/ride/minimap_marker.h"
 #include "game/ride/motorcycle_controller.h"
 #include "game/ride/ride_links.h"
-#include "game/ride/touch_button.h"
+#include "game/ride/ride_outcome.h"
 
 namespace km::game {
 
@@ -25,7 +26,9 @@ Routine KestrelMotorcycleController::FadeIn() {
   while (f < 1) {
     if (Camera* c = playercam ? playercam->GetComponent<Camera>() : nullptr) c->exposure = f;
     co_await NextFrame();
-    f += 0.02f;
+    // 0.02 for a 1/60 s frame, scaled by the frame's game time: the same half second at
+    // any frame rate, held while game time stands still.
+    f += float(0.02 * Time::deltaTime() * 60.0);
   }
 }
 
@@ -48,9 +51,9 @@ void KestrelMotorcycleController::OnUpdate() {
 }
 
 void KestrelMotorcycleController::Guncelle() {
-  metre += Speed * 0.5f;
+  metre += ride::DistanceStep(Speed, Time::deltaTime());
   if (Text* t = meter.Get()) {
-    long long units = (long long)(metre) / 3000;
+    long long units = ride::DistanceUnits(metre);
     // Reformatting only on change keeps the frame free of allocations.
     char buf[24];
     int n = std::snprintf(buf, sizeof buf, "%lld", units);
@@ -64,29 +67,41 @@ void KestrelMotorcycleController::EndRide(bool won) {
 }
 
 void KestrelMotorcycleController::OnCollisionEnter(const Collision& c) {
-  if (!c.contacts.empty() && c.relativeVelocity.Length() > 3) {
+  ride::ContactFacts facts;
+  facts.hasContacts = !c.contacts.empty();
+  facts.relativeSpeed = c.relativeVelocity.Length();
+  if (facts.hasContacts) {
     Collider* own = c.contacts.front().thisCollider;
     Entity* rootParent = entity().Parent();
-    if (!(own && rootParent && &own->entity() == rootParent)) {
-      ride::PlayImpactSound();
-      EndRide(false);
-    }
+    facts.ownColliderIsRootParent = own && rootParent && &own->entity() == rootParent;
   }
-  if (c.entity && c.entity->CompareTag("Engel")) EndRide(false);
+  facts.otherIsObstacle = c.entity && c.entity->CompareTag("Engel");
+  ride::ContactVerdict verdict = ride::JudgeContact(facts);
+  if (verdict.impactSound) ride::PlayImpactSound();
+  if (verdict.crash) EndRide(false);
 }
 
 void KestrelMotorcycleController::OnTriggerEnter(Collider& other) {
   Entity& e = other.entity();
-  if (e.CompareTag("Engel2")) EndRide(false);
-  if (e.CompareTag("Finish")) {
-    gecilenpointSayisi += 1;
-    if (gecilenpointSayisi == pointSayisi) {
+  bool checkpoint = e.CompareTag("Finish");
+  switch (ride::JudgeTrigger(e.CompareTag("Engel2"), checkpoint, gecilenpointSayisi + 1, pointSayisi)) {
+    case ride::TriggerVerdict::None:
+      return;
+    case ride::TriggerVerdict::Crash:
+      EndRide(false);
+      return;
+    case ride::TriggerVerdict::Finished:
+      gecilenpointSayisi += 1;
       EndRide(true);
       if (kazaneffect) kazaneffect->SetActive(true);
-    } else if (MinimapMarker* marker = e.GetComponentInParent<MinimapMarker>()) {
-      marker->SetEnabled(false);
-      marker->Hide();
-    }
+      return;
+    case ride::TriggerVerdict::Counted:
+      gecilenpointSayisi += 1;
+      if (MinimapMarker* marker = e.GetComponentInParent<MinimapMarker>()) {
+        marker->SetEnabled(false);
+        marker->Hide();
+      }
+      return;
   }
 }
 
@@ -101,7 +116,7 @@ void KestrelMotorcycleController::oyunbitti() {
       }
     }
   }
-  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, false);
+  RideOutcomeEvents::Of(engine()).ended.Invoke(isOver);
   StartRoutine(OutcomeAfterDelay());
 }
 
@@ -111,19 +126,9 @@ Routine KestrelMotorcycleController::OutcomeAfterDelay() {
   else Lost();
 }
 
-void KestrelMotorcycleController::Win() {
-  if (ride::OutcomePanelOpen()) return;
-  Log::Info("游戏胜利");
-  ride::ShowWinPanel();
-  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, true);
-}
+void KestrelMotorcycleController::Win() { RideOutcomeEvents::Of(engine()).outcome.Invoke(true); }
 
-void KestrelMotorcycleController::Lost() {
-  if (ride::OutcomePanelOpen()) return;
-  Log::Info("游戏失败");
-  ride::ShowLostPanel();
-  if (TouchButton* pause = ride::DisplayPauseButton()) pause->ButtonShowHideAndEnabled(true, true);
-}
+void KestrelMotorcycleController::Lost() { RideOutcomeEvents::Of(engine()).outcome.Invoke(false); }
 
 void KestrelMotorcycleController::SmokeInit() {
   // The effects ride on the wheel colliders; a level without them is reported at the start.
@@ -174,21 +179,19 @@ void KestrelMotorcycleController::AlignWheel(WheelCollider& wheel, Entity* visib
     visible->transform().SetPosition(origin - up * wheel.suspensionDistance * scale);
   }
   spin += wheel.rpm() * 6 * float(Time::deltaTime());
-  Quat r = wt.Rotation();
-  if (visible) visible->transform().SetRotation(r * Quat::Euler(spin, wheel.steerAngle, r.z));
+  // Steered about the wheel's up axis, then spun about its axle.
+  if (visible) visible->transform().SetRotation(wt.Rotation() * Quat::Euler(spin, wheel.steerAngle, 0));
 }
 
 void KestrelMotorcycleController::WheelAlign() {
   AlignWheel(*FrontWheelCollider, FrontWheelTransform.Get(), RotationValue1, true);
   AlignWheel(*RearWheelCollider, RearWheelTransform.Get(), RotationValue2, false);
   WheelCollider& front = *FrontWheelCollider;
-  Quat r = front.transform().Rotation();
-  Quat turned = r * Quat::Euler(0, front.steerAngle, r.z);
+  Quat turned = front.transform().Rotation() * Quat::Euler(0, front.steerAngle, 0);
   if (SteeringHandlebar) SteeringHandlebar->transform().SetRotation(turned);
   if (Entity* crank = pedal.Get()) {
-    Quat b = transform().Rotation();
-    crank->transform().SetRotation(Quat::Euler(b.x + 50 * Speed, b.y, b.z));
-    crank->transform().Rotate(Vec3{1, 0, 0}, Speed, Space::Self);
+    // In the bike's frame, turned about the axle by 51 degrees per km/h.
+    crank->transform().SetRotation(transform().Rotation() * Quat::Euler(51 * Speed, 0, 0));
   }
   if (Fender) Fender->transform().SetRotation(turned);
 }
@@ -203,10 +206,9 @@ void KestrelMotorcycleController::Lean() {
   float s = v.z > 0 ? -1.0f : 1.0f;
   horizontalLean =
       Clamp(Lerp(horizontalLean, chassisHorizontalLean * s * w.y, dt * 3), -50.0f, 50.0f);
-  if (Entity* c = chassis.Get()) {
-    float cy = c->transform().LocalRotation().y;
-    c->transform().SetLocalRotation(Quat::Euler(verticalLean, cy + worldSpin.z, horizontalLean));
-  }
+  // Pitch and lean under the chassis's own laid-out heading.
+  if (Entity* c = chassis.Get())
+    c->transform().SetLocalRotation(Quat::Euler(verticalLean, chassisYaw_, horizontalLean));
   SetCentreOfMass();
 }
 

@@ -1,27 +1,26 @@
 #pragma once
-// The desktop's keys for the display's buttons: arrows or WASD press and release the left,
-// right, accelerate and brake buttons, Escape or P taps pause. Each key goes through the UI
-// event system at its button's centre, as a finger of its own, so the buttons see exactly
-// what a touch would give them.
+// The desktop's keys for the ride: arrows or WASD write the ride's commands record as the
+// display's buttons do (a press sets the command, the release of the last key of the pair
+// sets 0), Escape or P asks for the pause (the display opens the dialog, or resumes it).
+// The keys are read right after the input stage, so a key reaches the bike in the physics
+// steps of the same frame. It lives on the display's layout: hidden display, no keys.
 #include "engine/assets/registry.h"
-#include "game/ride/touch_button.h"
+#include "engine/core/engine.h"
 
 namespace km::game {
 
 class RideKeyboard : public Component {
  public:
   KM_COMPONENT(RideKeyboard)
-  Ref<TouchButton> leftBtn, rightBtn, accelBtn, brakeBtn, pauseBtn;
-  // Pointer ids used for the keys (well above any real finger).
-  static constexpr int kFirstPointer = 900;
 
   void VisitFields(FieldVisitor& v) override;
-  void OnUpdate() override;
+  void OnEnable() override;
   void OnDisable() override;
+  // Reads this frame's keys into the commands record (called from the input stage).
+  void ReadKeys();
 
  private:
-  void Drive(int slot, TouchButton* button, bool down, bool up);
-  bool held_[4] = {};
+  Engine::HookId hook_ = 0;
 };
 
 }  // namespace km::game

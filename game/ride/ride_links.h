@@ -1,26 +1,11 @@
 #pragma once
-// What the ride needs from the other subsystems, in one place: the display's two inputs and
-// its pause button, the outcome panels, the progress store's bike choice and the impact
-// sound. The controller reaches them only through these calls.
-namespace km::game {
+// What the ride needs from the floors below it, in one place: the progress store's bike
+// choice and the audio manager's impact sound. Commands come in through the commands record
+// and the outcome goes out as an event; the ride never reaches a panel.
+namespace km::game::ride {
 
-class GamePanel;
-class TouchButton;
-
-namespace ride {
-
-// Copies the in-game display's `motorInput` and `steerInput`, found through the panel
-// manager's lookup by type; leaves both as they are when there is no display.
-void ReadDisplayInputs(float& motorInput, float& steerInput);
-// The display's pause button, or null.
-TouchButton* DisplayPauseButton();
 // The stored bike choice ("CurrentBikeNum", default 0).
 int CurrentBikeNumber();
 void PlayImpactSound();
-// True when the win or the lost panel is open (its object active).
-bool OutcomePanelOpen();
-void ShowWinPanel();
-void ShowLostPanel();
 
-}  // namespace ride
-}  // namespace km::game
+}  // namespace km::game::ride

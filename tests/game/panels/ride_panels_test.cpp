@@ -6,6 +6,8 @@
 #include "game/panels/lost_panel.h"
 #include "game/panels/pause_panel.h"
 #include "game/panels/win_panel.h"
+#include "game/ride/ride_commands.h"
+#include "game/ride/ride_keyboard.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -65,22 +67,38 @@ TEST_F(RidePanels, EachCommandHoldsTheLastButtonEvent) {
   EXPECT_EQ(display->steerInput, 0);
 }
 
-TEST_F(RidePanels, TheKeyboardPressesTheDisplaysButtons) {
+TEST_F(RidePanels, TheKeysWriteTheRideCommandsAndReachTheBikeInTheSameFrame) {
   auto& input = engine.Service<InputService>();
   input.Attach(engine);
-  struct Case { Key key; float* value; float pressed; } cases[] = {
-      {Key::Up, &display->motorInput, 1}, {Key::W, &display->motorInput, 1},
-      {Key::Down, &display->motorInput, -1}, {Key::S, &display->motorInput, -1},
-      {Key::Left, &display->steerInput, -1}, {Key::A, &display->steerInput, -1},
-      {Key::Right, &display->steerInput, 1}, {Key::D, &display->steerInput, 1}};
+  // As in the program, where the input service is attached at start-up: the keyboard reads
+  // the keys after the service has taken them in.
+  auto* keyboard = display->GetComponent<RideKeyboard>();
+  ASSERT_NE(keyboard, nullptr);
+  keyboard->SetEnabled(false);
+  keyboard->SetEnabled(true);
+  RideCommands& commands = Commands();
+  struct Case { Key key; float* value; float* bikeValue; float pressed; } cases[] = {
+      {Key::Up, &commands.motorInput, &bike->motorInput, 1},
+      {Key::W, &commands.motorInput, &bike->motorInput, 1},
+      {Key::Down, &commands.motorInput, &bike->motorInput, -1},
+      {Key::S, &commands.motorInput, &bike->motorInput, -1},
+      {Key::Left, &commands.steerInput, &bike->steerInput, -1},
+      {Key::A, &commands.steerInput, &bike->steerInput, -1},
+      {Key::Right, &commands.steerInput, &bike->steerInput, 1},
+      {Key::D, &commands.steerInput, &bike->steerInput, 1}};
+  // Frames long enough to hold a physics step, so the bike's step of that frame sees the key.
+  auto stepFrame = [&] { engine.Frame(0.025); };
   for (auto c : cases) {
     input.QueueKey(c.key, true);
-    Frames(2);
+    stepFrame();
     EXPECT_EQ(*c.value, c.pressed) << KeyName(c.key);
+    EXPECT_EQ(*c.bikeValue, c.pressed) << KeyName(c.key) << ": the bike's steps of the same frame";
     input.QueueKey(c.key, false);
-    Frames(2);
+    stepFrame();
     EXPECT_EQ(*c.value, 0) << KeyName(c.key);
+    EXPECT_EQ(*c.bikeValue, 0) << KeyName(c.key);
   }
+  EXPECT_FALSE(log.Contains("cannot be made")) << "reading the commands makes no panel";
   // Both keys of a pair hold the same button: it is let go when the last of them is.
   input.QueueKey(Key::Left, true);
   Frames(2);
@@ -88,24 +106,32 @@ TEST_F(RidePanels, TheKeyboardPressesTheDisplaysButtons) {
   Frames(2);
   input.QueueKey(Key::Left, false);
   Frames(2);
-  EXPECT_EQ(display->steerInput, -1) << "A still holds the left button";
+  EXPECT_EQ(commands.steerInput, -1) << "A still holds the left command";
   input.QueueKey(Key::A, false);
   Frames(2);
-  EXPECT_EQ(display->steerInput, 0);
+  EXPECT_EQ(commands.steerInput, 0);
 
-  for (Key key : {Key::P, Key::Escape}) {
-    SCOPED_TRACE(KeyName(key));
-    input.QueueKey(key, true);
-    Frames(3);
-    input.QueueKey(key, false);
+  auto tapKey = [&](Key k) {
+    input.QueueKey(k, true);
+    Frames(2);
+    input.QueueKey(k, false);
     Frames(1);
+  };
+  // Escape or P opens the dialog, and the same keys resume, as a desktop player expects.
+  struct PauseCase { Key open, resume; } pauses[] = {
+      {Key::P, Key::P}, {Key::Escape, Key::Escape}, {Key::P, Key::Escape}};
+  for (auto c : pauses) {
+    SCOPED_TRACE(std::string(KeyName(c.open)) + " then " + KeyName(c.resume));
+    tapKey(c.open);
     auto* pause = UIManager::Instance().Find("PausePanel");
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(pause->entity().ActiveSelf());
     EXPECT_EQ(Time::timeScale(), 0);
-    UIManager::Instance().HidePanel<PausePanel>();
-    Frames(40);
+    Frames(30);  // the dialog has opened
+    tapKey(c.resume);
     EXPECT_EQ(Time::timeScale(), 1);
+    Frames(40);
+    EXPECT_EQ(UIManager::Instance().Find("PausePanel"), nullptr) << "closed and gone";
   }
   // A disabled pause button (the ride has ended) does not open the dialog.
   display->pauseBtn->ButtonShowHideAndEnabled(true, false);

@@ -28,9 +28,9 @@ class Controller : public RideTest {
   }
 };
 
-TEST_F(Controller, ReadsOnlyTheDisplaysTwoValuesEveryStep) {
-  display->motorInput = 1;
-  display->steerInput = -1;
+TEST_F(Controller, ReadsTheCommandsRecordEveryStep) {
+  Commands().motorInput = 1;
+  Commands().steerInput = -1;
   Frame();
   EXPECT_EQ(bike->motorInput, 1);
   EXPECT_EQ(bike->steerInput, -1);
@@ -126,13 +126,23 @@ TEST_F(Controller, TheBodyNeverRollsAndItsCentreOfMassFollowsTheMarker) {
   EXPECT_EQ(body.MaxAngularVelocity(), 2);
   EXPECT_TRUE(body.UseGravity());
 
-  Vec3 before = bike->transform().EulerAngles();
-  bike->transform().SetRotation(Quat::Euler(before.x + 4, before.y, 25));
-  bike->Inputs();
-  Vec3 after = bike->transform().EulerAngles();
-  EXPECT_NEAR(DeltaAngle(after.z, 0), 0, 1e-3f) << "the roll is put back to zero";
-  EXPECT_NEAR(DeltaAngle(after.x, before.x + 4), 0, 1e-3f) << "the pitch stays";
-  EXPECT_NEAR(DeltaAngle(after.y, before.y), 0, 1e-3f) << "the heading stays";
+  // The frozen rotation alone holds the roll through bends, bumps and jumps: the controller
+  // never touches the body's pose.
+  auto* course = engine.FindObjectOfType<RideCourse>();
+  ASSERT_NE(course, nullptr);
+  Autopilot pilot(*this, *bike, *course);
+  float worstRoll = 0, worstTurn = 0;
+  Quat last = bike->transform().Rotation();
+  for (int i = 0; i < 600 && bike->oyunaktif; ++i) {
+    pilot.Step();
+    Frame();
+    worstRoll = std::max(worstRoll, std::fabs(DeltaAngle(bike->transform().EulerAngles().z, 0)));
+    worstTurn = std::max(worstTurn, Angle(bike->transform().Rotation(), last));
+    last = bike->transform().Rotation();
+  }
+  pilot.Release();
+  EXPECT_LT(worstRoll, 0.01f);
+  EXPECT_GT(worstTurn, 0.1f) << "the ride turned and pitched";
 
   // A marker moved during the ride takes effect at the next frame, scaled by the root.
   bike->transform().SetLocalScale({2, 1.5f, 0.5f});
@@ -165,7 +175,7 @@ TEST_F(Controller, SteerLockWithTheDefaultsIsTwentyTwoAndAHalfDegreesAtFortyKmh)
   bike->SteerAngle = bike->defsteerAngle = 40;
   bike->highSpeedSteerAngle = 5;
   bike->highSpeedSteerAngleAtSpeed = 80;
-  display->steerInput = 1;
+  Commands().steerInput = 1;
   bike->rigid->SetVelocity(bike->transform().Forward() * (40 / 3.6f));
   bike->Inputs();
   bike->EngineStep();
@@ -333,7 +343,7 @@ TEST_F(RideTest, ALevelMissingWhatTheBikeNeedsIsAClearErrorAndTheBikeStaysInert)
     engine.ApplyPendingSceneLoad();
     display = UIManager::Instance().GetPanel<GamePanel>();
     ASSERT_NE(display, nullptr);
-    display->motorInput = 1;
+    Commands().motorInput = 1;
     Seconds(1);
     for (const std::string& f : expected)
       EXPECT_TRUE(log.Contains(LogLevel::Error, "Level4: the motorcycle 'Motorcycle' has no '" + f + "'"))

@@ -1,6 +1,6 @@
 #pragma once
 // A ride scene from the shipped assets on a headless engine, and the test autopilot that
-// rides a course's racing line by pressing the display's buttons.
+// rides a course's racing line by writing the ride's commands record, as any input device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "engine/ui/event_system.h"
 #include "game/panels/game_panel.h"
 #include "game/progress/brawn_manager.h"
+#include "game/ride/ride_commands.h"
 #include "game/ride/motorcycle_controller.h"
 #include "game/ride/ride_effects.h"
 #include "game/ui/ui_manager.h"
@@ -44,6 +45,8 @@ class RideWorld {
     return bike;
   }
   void Frame() { engine.Frame(1.0 / 60.0); }
+  // The ride's commands record: what the bike reads every physics step.
+  RideCommands& Commands() { return RideCommands::Of(engine); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -67,11 +70,12 @@ class RideWorld {
 class RideTest : public ::testing::Test, public RideWorld {};
 
 // Rides the course's racing line: steers for a point ahead on the line and holds the
-// throttle or the brake to keep the line's speed. It only presses the display's buttons.
+// throttle or the brake to keep the line's speed. It only writes the commands record, with
+// the buttons' values (-1, 0, +1).
 class Autopilot {
  public:
-  Autopilot(RideWorld& t, GamePanel& d, KestrelMotorcycleController& b, const RideCourse& c)
-      : test_(t), display_(d), bike_(b), course_(c) {}
+  Autopilot(RideWorld& t, KestrelMotorcycleController& b, const RideCourse& c)
+      : test_(t), bike_(b), course_(c) {}
 
   void Step() {
     Vec3 p = bike_.transform().Position();
@@ -106,23 +110,14 @@ class Autopilot {
  private:
   static Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
   void Apply(int steer, int motor) {
-    if (steer != steer_) {
-      if (steer_ != 0) test_.Hold(steer_ < 0 ? display_.leftBtn.Get() : display_.rightBtn.Get(), false, 20);
-      if (steer != 0) test_.Hold(steer < 0 ? display_.leftBtn.Get() : display_.rightBtn.Get(), true, 20);
-      steer_ = steer;
-    }
-    if (motor != motor_) {
-      if (motor_ != 0) test_.Hold(motor_ > 0 ? display_.accelBtn.Get() : display_.barkeBtn.Get(), false, 21);
-      if (motor != 0) test_.Hold(motor > 0 ? display_.accelBtn.Get() : display_.barkeBtn.Get(), true, 21);
-      motor_ = motor;
-    }
+    RideCommands& c = test_.Commands();
+    c.steerInput = float(steer);
+    c.motorInput = float(motor);
   }
   RideWorld& test_;
-  GamePanel& display_;
   KestrelMotorcycleController& bike_;
   const RideCourse& course_;
   size_t index_ = 0;
-  int steer_ = 0, motor_ = 0;
 };
 
 // How a ride ended: the outcome, the checkpoints and the time taken.
@@ -148,7 +143,7 @@ inline RideResult RideThrough(RideWorld& w, const std::string& level, double lim
   r.level = level;
   auto* course = w.engine.FindObjectOfType<RideCourse>();
   if (!w.bike || !w.display || !course || course->points.size() < 2) return r;
-  Autopilot pilot(w, *w.display, *w.bike, *course);
+  Autopilot pilot(w, *w.bike, *course);
   int frames = 0, afterEnd = 0;
   const int maxFrames = int(limit * 60);
   while (frames < maxFrames && w.bike->oyunaktif && afterEnd < 180) {
