@@ -38,6 +38,7 @@ RefillStep EnergyRefillStep(BrawnManager& store, const DateTime& now) {
     store.SetGetBrawnsTime(now.Format());
     elapsed = 0;
   }
+  step.elapsed = elapsed;
   // Whole seconds toward zero; far-off clocks stay inside the integer range.
   const double limit = 1e15;
   const long long s = static_cast<long long>(std::trunc(std::clamp(elapsed, -limit, limit)));
@@ -47,9 +48,10 @@ RefillStep EnergyRefillStep(BrawnManager& store, const DateTime& now) {
     step.countdown = CountdownText(unit - s % unit);  // % keeps the sign of s
   }
   if (elapsed > double(unit)) {
-    const long long due = s / unit;
-    store.AddBrawnByTime(due > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                               : static_cast<int>(due));
+    // Only what fits under the cap, so the store's refill never refuses the whole sum.
+    const long long room = static_cast<long long>(store.BrawnsMax) - store.Brawns();
+    const long long due = std::min(s / unit, room);
+    if (due > 0) store.AddBrawnByTime(static_cast<int>(due));
     store.SetGetBrawnsTime(now.Format());
     step.refilled = true;
   }

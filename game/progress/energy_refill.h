@@ -18,10 +18,14 @@ struct RefillStep {
   bool countdownSet = false;  // energy was below the cap: `countdown` holds the new label text
   std::string countdown;      // "mm:ss" to the next unit
   bool refilled = false;      // the stamp moved (and energy may have grown): refresh the display
+  double elapsed = 0;         // seconds since the stamp, before it moved
 };
 
-// One frame's refill. A stamp that does not parse counts as `now` and is written again,
-// with a warning.
+// One frame's refill. Once more than one unit's time has passed since the stamp, the units
+// due are added, but never past BrawnsMax: a player below the cap is filled up to it (a
+// long absence gives a full supply, not nothing), and one at or above it gets nothing; the
+// stamp then moves to `now` either way. A stamp that does not parse counts as `now` and is
+// written again, with a warning.
 RefillStep EnergyRefillStep(BrawnManager& store, const DateTime& now);
 
 // "05:00" for 300 seconds; minutes grow past two digits when they must.

@@ -183,7 +183,10 @@ TEST_F(ProgressTest, RefillStep) {
   } cases[] = {
       {"9, 301 s", 9, 301, 10, true, "04:59", false},
       {"9, exactly 300 s", 9, 300, 9, false, "05:00", true},
-      {"5, one hour: 12 due, too many", 5, 3600, 5, true, "05:00", true},
+      // A refill due past the cap fills up to it: more waiting never gives less energy.
+      {"5, one hour: 12 due, filled up to the cap", 5, 3600, 10, true, "05:00", false},
+      {"0, a day away", 0, 86400, 10, true, "05:00", false},
+      {"9, 20 minutes: 4 due, one fits", 9, 1200, 10, true, "05:00", false},
       {"5, 25 minutes", 5, 1500, 10, true, "05:00", false},
       {"12 after a reward", 12, 100, 12, false, "", false},
       {"12 after a reward, 400 s", 12, 400, 12, true, "", false},

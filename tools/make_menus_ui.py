@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Writes the menu's panel layouts: assets/UI/MainPanel.json, LevelPanel.json and the three
+video offers GetCoinsPanel.json, BrawnPanel.json and UnlockPanel.json, in the look of
+docs/ui-style.md (the shapes shared with the ride's panels come from make_levels_ui).
+
+Run from the repository root: python3 tools/make_menus_ui.py"""
+import json
+import os
+
+from make_levels_ui import (CLOUD, DIM, EDGE, INK, PAD, ROOT, image, node, rect, stretch)
+
+GOLD, INK_SOFT = "#ffc43d", "#5b6577"
+MIDDLE_LEFT = 3
+LEVELS, PER_PAGE = 10, 5
+
+
+def label(name, t, size=44, color=CLOUD, bold=True, cn=None, en=None, box=None, align=None):
+    """A text; with cn/en it follows the language, without it is a number the code fills."""
+    fields = {"text": t, "fontSize": size, "bold": bold, "color": color, "raycastTarget": False}
+    if align is not None:
+        fields["alignment"] = align
+    comps = [box or stretch(), {"type": "Text", "fields": fields}]
+    if cn and en:
+        comps.append({"type": "LanguageTextComponent", "fields": {"ChineseText": cn, "EnglishText": en}})
+    return node(name, comps)
+
+
+def pill(name, picture, amin, pos, size, cn, en, children=None, active=True, pivot=None):
+    kids = [label("Label", cn, 44, cn=cn, en=en)] + (children or [])
+    return node(name, [rect(amin, pos=pos, size=size, pivot=pivot), image(picture), {"type": "Button"}],
+                kids, active)
+
+
+def video_mark(x=50):
+    return node("VideoMark", [rect((0, 0.5), pos=(x, 0), size=(56, 56)), image("Pictures/video", raycast=False)])
+
+
+def close_button(panel_size):
+    # Its centre on the card's upper-right corner.
+    return node("CloseBtn", [rect((1, 1), size=(110, 110)), image("Pictures/close"), {"type": "Button"}])
+
+
+def title(cn, en):
+    return node("Title", [rect((0.5, 1), pos=(0, 20), size=(560, 120)), image("Pictures/frame_title")],
+                [label("Label", cn, 56, cn=cn, en=en)])
+
+
+def panel_root(name, fields, children):
+    return node(name, [stretch(), {"type": "AlphaGroup"}, {"type": name, "fields": fields}], children)
+
+
+# ---------------------------------------------------------------- the main menu
+
+TOP_H = 200          # the band across the top: the publisher's picture, or black
+COUNTER = (400, 130)  # the coin and energy counters, each a button to its video offer
+
+
+def counter(name, icon, x, value_name, extra=None):
+    kids = [
+        node("Icon", [rect((0, 0.5), pos=(20 + 48, 0), size=(96, 96)), image(icon, raycast=False)]),
+        label(value_name, "0", 44, GOLD if icon.endswith("coin") else CLOUD,
+              box=rect((0, 0.5), pos=(20 + 96 + 20 + 110, 0), size=(220, 60)), align=MIDDLE_LEFT),
+        node("Plus", [rect((1, 0.5), pos=(-20 - 30, 0), size=(60, 60)), image("Pictures/button_green", raycast=False)],
+             [label("Label", "+", 44)]),
+    ] + (extra or [])
+    return node(name, [rect((0, 1), pos=(x + COUNTER[0] / 2, -(TOP_H / 2)), size=COUNTER),
+                       image("Pictures/frame_inner", "#1b2a4acc"), {"type": "Button"}], kids)
+
+
+def main_panel():
+    p = "MainPanel/Form"
+    energy_timer = label("Timer", "05:00", 30, CLOUD, bold=False,
+                         box=rect((0.5, 0), pos=(0, -30), size=(300, 40)))
+    top = node("TopBar", [rect((0, 1), (1, 1), pos=(0, -TOP_H / 2), size=(0, TOP_H)),
+                          image("Pictures/white", "#000000")], [])
+    left_x = EDGE + 180  # centre of the left column of 360-wide buttons
+    col = [("SignBtn", "签到", "Sign In"), ("ShopBtn", "商店", "Shop"),
+           ("TurnBtn", "转盘", "Lucky Wheel"), ("PackBtn", "礼包", "Gift Pack")]
+    column = [pill(n, "Pictures/button_blue", (0, 1), (left_x, -(TOP_H + 40 + 65 + i * (130 + 40))),
+                   (360, 130), cn, en) for i, (n, cn, en) in enumerate(col)]
+    small = [("SettingBtn", "设置", "Settings"), ("PrivacyBtn", "隐私", "Privacy"), ("MoreBtn", "更多", "More")]
+    # From the right edge inwards: settings, privacy, more games, 40 apart.
+    corner = [pill(n, "Pictures/button_blue", (1, 1), (-(EDGE + 130 + i * (260 + 40)), -(TOP_H / 2)),
+                   (260, 120), cn, en) for i, (n, cn, en) in enumerate(small)]
+    play = [
+        pill("PlayTwoBtn", "Pictures/button_orange", (1, 0), (-(EDGE + 240), EDGE + 75), (480, 150),
+             "关卡模式", "Levels"),
+        pill("PlayOneBtn", "Pictures/button_orange", (1, 0), (-(EDGE + 240), EDGE + 150 + 40 + 75), (480, 150),
+             "自由骑行", "Free Ride",
+             [node("Cost", [rect((1, 1), pos=(-10, -10), size=(120, 56), pivot=(1, 1)),
+                            image("Pictures/white", "#1b2a4a99", raycast=False)],
+                   [node("Icon", [rect((0, 0.5), pos=(28, 0), size=(48, 48)), image("Pictures/energy", raycast=False)]),
+                    label("Amount", "-1", 30, CLOUD, box=rect((1, 0.5), pos=(-32, 0), size=(56, 48)))])]),
+    ]
+    form = node("Form", [stretch()], [
+        counter("CoinsBtn", "Pictures/coin", EDGE, "Value"),
+        counter("BrawnBtn", "Pictures/energy", EDGE + COUNTER[0] + 40, "Value", [energy_timer]),
+    ] + corner + column + play)
+    fields = {
+        "OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "MainPanel",
+        "formTransForm": p, "IsPortrait": False, "buttons": [],
+        "coins": f"{p}/CoinsBtn/Value:Text", "brawns": f"{p}/BrawnBtn/Value:Text",
+        "brawnsTime": f"{p}/BrawnBtn/Timer:Text",
+        "playOneBtn": f"{p}/PlayOneBtn:Button", "playTwoBtn": f"{p}/PlayTwoBtn:Button",
+        "privacyBtn": f"{p}/PrivacyBtn:Button", "moveBtn": f"{p}/MoreBtn:Button",
+        "settingBtn": f"{p}/SettingBtn:Button", "coinsBtn": f"{p}/CoinsBtn:Button",
+        "brawnBtn": f"{p}/BrawnBtn:Button", "signBtn": f"{p}/SignBtn:Button",
+        "shopBtn": f"{p}/ShopBtn:Button", "turnBtn": f"{p}/TurnBtn:Button",
+        "packBtn": f"{p}/PackBtn:Button", "bgImg": "MainPanel/TopBar:Image",
+        # In the order of the channel's entrance flags: the lucky wheel, the gift pack.
+        "sceneEntrance": [f"{p}/TurnBtn", f"{p}/PackBtn"],
+    }
+    # The band is the first child (it takes the inner alpha group); nothing dims the 3D
+    # backdrop of the menu scene, which shows through the middle of the screen.
+    return panel_root("MainPanel", fields, [top, form])
+
+
+# ---------------------------------------------------------------- the level select
+
+def level_button(n, x):
+    return node(f"Level{n}", [rect(pos=(x, 20), size=(240, 240)), image("Pictures/button_orange"),
+                              {"type": "Button"}], [
+        label("Label", str(n), 72, CLOUD),
+        node("Lock", [stretch(), image("Pictures/button_gray", raycast=False)],
+             [node("Icon", [rect(size=(96, 96)), image("Pictures/lock", raycast=False)])]),
+    ])
+
+
+def level_panel():
+    p = "LevelPanel/Form"
+    pages = []
+    for page in range(-(-LEVELS // PER_PAGE)):
+        ids = range(page * PER_PAGE + 1, min(LEVELS, (page + 1) * PER_PAGE) + 1)
+        xs = [(i - (PER_PAGE - 1) / 2) * (240 + 40) for i in range(len(ids))]
+        pages.append(node(f"Page{page + 1}", [stretch()], [level_button(n, x) for n, x in zip(ids, xs)],
+                          active=page == 0))
+    arrows = [
+        node("PrevBtn", [rect((0, 0.5), pos=(PAD + 60, 20), size=(120, 120)), image("Pictures/arrow_left"),
+                         {"type": "Button"}]),
+        node("NextBtn", [rect((1, 0.5), pos=(-(PAD + 60), 20), size=(120, 120)), image("Pictures/arrow_right"),
+                         {"type": "Button"}]),
+    ]
+    unlock = pill("UnlockAllBtn", "Pictures/button_orange", (0.5, 0), (0, PAD + 65), (480, 130),
+                  "解锁全部", "Unlock All", [video_mark()])
+    form = node("Form", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
+                [title("选择关卡", "Select Level")] + pages + arrows + [unlock, close_button((1600, 900))])
+    refs = []
+    for page in range(len(pages)):
+        for n in range(page * PER_PAGE + 1, min(LEVELS, (page + 1) * PER_PAGE) + 1):
+            refs.append(f"{p}/Page{page + 1}/Level{n}")
+    fields = {"OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "LevelPanel",
+              "formTransForm": p, "IsPortrait": False, "buttons": [],
+              "levelButtons": refs, "pages": [f"{p}/Page{i + 1}" for i in range(len(pages))],
+              "CloseBtn": f"{p}/CloseBtn:Button", "prevBtn": f"{p}/PrevBtn:Button",
+              "nextBtn": f"{p}/NextBtn:Button", "unlockAllBtn": f"{p}/UnlockAllBtn:Button"}
+    return panel_root("LevelPanel", fields, [
+        node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])
+
+
+# ---------------------------------------------------------------- the video offers
+
+def offer(panel, title_cn, title_en, icon, amount, msg_cn, msg_en, close_field, video_field, video_cn, video_en):
+    p = f"{panel}/Form"
+    reward = node("Reward", [rect((0.5, 1), pos=(0, -(40 + 40 + 70)), size=(900 - 2 * PAD, 140)),
+                             image("Pictures/frame_inner")], [
+        node("Icon", [rect((0.5, 0.5), pos=(-120, 0), size=(96, 96)), image(icon, raycast=False)]),
+        label("Amount", amount, 72, INK, box=rect((0.5, 0.5), pos=(60, 0), size=(260, 100)), align=MIDDLE_LEFT)
+        if amount else label("Amount", msg_cn, 40, INK, False, msg_cn, msg_en,
+                             box=rect((0.5, 0.5), pos=(60, 0), size=(480, 100))),
+    ])
+    hint = label("Message", msg_cn, 30, INK_SOFT, False, msg_cn, msg_en,
+                 box=rect((0.5, 1), pos=(0, -(40 + 40 + 140 + 40 + 25)), size=(900 - 2 * PAD, 50)))
+    video = pill("VideoBtn", "Pictures/button_green", (0.5, 0), (0, PAD + 65), (420, 130), video_cn, video_en,
+                 [video_mark()])
+    form = node("Form", [rect(size=(900, 560)), image("Pictures/frame_panel")],
+                [title(title_cn, title_en), reward] + ([hint] if amount else []) + [video, close_button((900, 560))])
+    fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel, "formTransForm": p,
+              "IsPortrait": False, "buttons": [f"{p}/VideoBtn"],
+              close_field: f"{p}/CloseBtn:Button", video_field: f"{p}/VideoBtn:Button"}
+    return panel_root(panel, fields, [node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])
+
+
+def main():
+    layouts = {
+        "MainPanel": main_panel(),
+        "LevelPanel": level_panel(),
+        "GetCoinsPanel": offer("GetCoinsPanel", "免费金币", "Free Coins", "Pictures/coin", "5000",
+                               "看一段视频即可领取", "Watch a video to collect", "noBtn", "freeBtn",
+                               "免费领取", "Get Free"),
+        "BrawnPanel": offer("BrawnPanel", "体力不足", "More Energy", "Pictures/energy", "+10",
+                            "看一段视频即可领取", "Watch a video to collect", "noBtn", "freeBtn",
+                            "免费领取", "Get Free"),
+        "UnlockPanel": offer("UnlockPanel", "解锁关卡", "Unlock Level", "Pictures/lock", None,
+                             "解锁下一关", "Unlock the next level", "closeBtn", "unLockBtn",
+                             "解锁", "Unlock"),
+    }
+    for name, data in layouts.items():
+        with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
+            json.dump(data, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
