@@ -202,6 +202,9 @@ TEST_F(RidePanels, WinNextSpendsEnergyAndWrapsAfterTheLastLevel) {
   Click(win->nextBtn.Get());
   EXPECT_EQ(store().tempLevelId, BrawnManager::MaxLevel) << "no energy: nothing changes";
   EXPECT_EQ(SceneName(), "Level1");
+  ASSERT_NE(UIManager::Instance().Find("BrawnPanel"), nullptr) << "the energy offer opens";
+  UIManager::Instance().HidePanel("BrawnPanel");
+  Frames(40);
   store().SetBrawns(2);
   Click(win->nextBtn.Get());
   EXPECT_EQ(store().tempLevelId, 1);
@@ -333,6 +336,7 @@ TEST_F(RidePanels, EachPanelStepSendsItsPlacementsAndOperateRequest) {
   const Sent inGame = {"ADShowNative 108"}, home = {"ADShowNative 106"};
   const Sent win = {"TestADShowNative 103", "onReqOperate 3"};
   const Sent lost = {"TestADShowNative 104", "onReqOperate 4"};
+  const Sent offer = {"ADShowNative 101"};  // the energy offer opens with the common placement
   struct Case {
     const char* name;
     const char* panel;
@@ -342,16 +346,16 @@ TEST_F(RidePanels, EachPanelStepSendsItsPlacementsAndOperateRequest) {
   } cases[] = {
       {"pause resume", "PausePanel", 5, 5, "ResumeBtn", pause, inGame},
       {"pause restart", "PausePanel", 5, 5, "RestartBtn", pause, inGame},
-      {"pause restart, no energy", "PausePanel", 0, 5, "RestartBtn", pause, {}},
+      {"pause restart, no energy", "PausePanel", 0, 5, "RestartBtn", pause, offer},
       {"pause home", "PausePanel", 5, 5, "HomeBtn", pause, home},
       {"win closed", "WinPanel", 5, 5, "", win, inGame},
       {"win next", "WinPanel", 5, 5, "NextBtn", win, inGame},
-      {"win next, no energy", "WinPanel", 0, 5, "NextBtn", win, {}},
+      {"win next, no energy", "WinPanel", 0, 5, "NextBtn", win, offer},
       {"win restart", "WinPanel", 5, 5, "RestartBtn", win, inGame},
       {"win home", "WinPanel", 5, 5, "HomeBtn", win, home},
       {"lost closed", "LostPanel", 5, 5, "", lost, inGame},
       {"lost next, unlocked", "LostPanel", 5, 5, "NextBtn", lost, {"ADShowNative 108", "ADShowNative 108"}},
-      {"lost next, no energy", "LostPanel", 0, 5, "NextBtn", lost, inGame},
+      {"lost next, no energy", "LostPanel", 0, 5, "NextBtn", lost, {"ADShowNative 101", "ADShowNative 108"}},
       {"lost next, locked", "LostPanel", 5, 2, "NextBtn", lost, {"TestADShowVideo Next", "ADShowNative 108"}},
       {"lost restart", "LostPanel", 5, 5, "RestartBtn", lost, inGame},
       {"lost home", "LostPanel", 5, 5, "HomeBtn", lost, home},
