@@ -291,17 +291,16 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
         x += (S.omega * r - vx) / (C.kx + r * r / I);
       }
       y -= vy / C.ky;
-      x = std::clamp(x, -limitX, limitX);
       y = std::clamp(y, -S.maxY, S.maxY);
-      // Friction ellipse: grip shared between driving and cornering.
+      // Friction ellipse: grip shared between driving and cornering, the cornering first.
+      // Scaling both impulses down together let a driven wheel give up side grip in
+      // proportion to the drive it was asked for: with the throttle held the rear lost side
+      // grip the front kept, and a tap of steering at speed spun the bike out.
       if (limitX > 0 && S.maxY > 0) {
-        const float e = (x / limitX) * (x / limitX) + (y / S.maxY) * (y / S.maxY);
-        if (e > 1) {
-          const float s = 1 / std::sqrt(e);
-          x *= s;
-          y *= s;
-        }
+        const float side = y / S.maxY;
+        limitX *= std::sqrt(std::max(0.0f, 1 - side * side));
       }
+      x = std::clamp(x, -limitX, limitX);
       const float ddx = x - S.accumX, ddy = y - S.accumY;
       S.accumX = x;
       S.accumY = y;
