@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/gl_call_counter.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/engine.h"
@@ -86,6 +87,8 @@ void BM_DrawRideFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
     glFinish();
     int count = 0;
+    bench::CountGlCalls();
+    const uint64_t glStart = bench::GlCallCount();
     bench::AllocScope allocs(state);
     const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
@@ -102,6 +105,8 @@ void BM_DrawRideFrame(benchmark::State& state) {
     const double cpu = ProcessCpuSeconds() - cpuStart;
     state.counters["cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["gl_calls"] =
+        state.iterations() ? double(bench::GlCallCount() - glStart) / double(state.iterations()) : 0;
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
     state.counters["triangles"] = r.LastFrame().triangles;
     state.counters["cores"] = CoresAvailable();

@@ -1,21 +1,31 @@
 #pragma once
-// Drawing through OpenGL 3.3 core (libepoxy): the sky, the sun's shadow map, lit meshes
-// with point and spot lights and fog, the camera's exposure, then the UI canvas.
-// Needs a current GL context (see gl_context.h).
+// Drawing through OpenGL 3.3 core or OpenGL ES 3.0 (libepoxy; the shaders switch dialect):
+// the sky, the sun's shadow map, lit meshes with point and spot lights and fog, the
+// camera's exposure, then the UI canvas. Needs a current GL context (see gl_context.h).
+//
+// A frame is planned first (what each pass draws, and every per-camera and per-draw value,
+// written into one uniform buffer uploaded once), then drawn with state set only when it
+// changes. The shadow map of the still casters is kept and redrawn only when its box moves;
+// the moving casters are drawn over a copy of it each frame. The 3D view may be drawn
+// smaller and brought up to the screen's size (the render scale), the UI always at full
+// size.
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/canvas.h"
+#include "engine/render/gl_frame_data.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/renderer.h"
 #include "engine/render/static_batches.h"
 
 namespace km {
 
-class Camera;
 class Light;
 class MeshRenderer;
 struct MeshData;
@@ -31,7 +41,14 @@ class GlRenderBackend : public RenderBackend {
 
   // The picture size of a texture (resource path or run-time picture); {0, 0} if missing.
   Vec2 TextureSize(const std::string& name);
-  static constexpr int kShadowMapSize = 1024;
+  // A software rasterizer (llvmpipe and the like): the defaults go easier on it.
+  bool SoftwareDriver() const { return software_; }
+  bool OpenGlEs() const { return es_; }
+  int ShadowMapSize() const { return shadowSize_; }
+  // The share of the screen's width and height the 3D view was last drawn at.
+  float RenderScale() const { return scale_; }
+  static constexpr int kSoftwareShadowMapSize = 1024;
+  static constexpr int kHardwareShadowMapSize = 2048;
 
  private:
   GlRenderBackend() = default;
@@ -46,16 +63,10 @@ class GlRenderBackend : public RenderBackend {
     uint64_t version = 0;
     long long lastUsed = 0;
   };
-  struct Program {
-    GLuint id = 0;
-    long long pass = -1;  // the camera pass whose values it holds
-    std::map<std::string, GLint> loc;
-    GLint operator[](const char* name);
-  };
   struct DrawItem {
     const MeshRenderer* mat;  // the material's fields
     bool twoSided;
-    bool vertexColors;  // a merged mesh: the colour is in the vertices
+    bool vertexColors;  // a merged mesh: colour, emission and smoothness are in the vertices
     bool mirrored;      // an odd number of negative scales turns the winding over
     int layer;
     GpuMesh* mesh;
@@ -64,47 +75,130 @@ class GlRenderBackend : public RenderBackend {
     Vec3 centre;
     float radius;
   };
+  // One draw of a camera pass: its program, picture and record in the frame's buffer.
+  struct PlannedDraw {
+    const DrawItem* item;
+    GLuint program;
+    GLuint texture;
+    size_t record;
+  };
+  struct CameraPlan {
+    Camera* cam;
+    size_t record;
+    int vx, vy, vw, vh;
+    bool clearColor, clearDepth, drawSky, glow;
+    Color clear;
+    size_t opaqueBegin, opaqueEnd, transparentEnd;  // ranges of planned_
+  };
 
   bool Init(std::string& error);
+  GLuint Prepare(GLuint program);  // block bindings and sampler units, once
   GpuMesh* MeshFor(const MeshRenderer& r);
-  static GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr);
-  static void DeleteMesh(GpuMesh& g);
+  GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr,
+                     const std::vector<Vec4>* materials = nullptr);
+  void DeleteMesh(GpuMesh& g);
+  void UploadPicture(GLuint tex, const PixelImage& img, bool mipmaps);
   GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth, bool bold);
   void CollectItems(Engine& engine);
-  void ShadowPass(const Light& sun, const Camera& view, FrameStats& stats);
-  void DrawCamera(Camera& cam, int width, int height, FrameStats& stats);
-  void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
   void Sweep();
 
-  Program& LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
-  Program shadow_, sky_, sun_glow_, canvas_;
-  std::map<int, Program> litVariants_;
+  // Records in the frame's uniform buffer (offsets aligned as the driver asks).
+  size_t AddRecord(const void* data, size_t size);
+
+  // Shadows (gl_shadows.cpp).
+  bool MakeShadowMaps(int size, std::string& error);
+  void DeleteShadowMaps();
+  void PlanShadows(const Light& sun, const Camera& view);
+  void DrawShadows(size_t cameraRecord, FrameStats& stats);
+
+  // Camera passes (gl_scene_pass.cpp).
+  void PlanCamera(Camera& cam, int width, int height);
+  void DrawCamera(const CameraPlan& plan, FrameStats& stats);
+
+  // The render scale (gl_render_scale.cpp).
+  void ChooseRenderScale(const DrawOptions& options);
+  bool SceneTarget(int width, int height);  // false: drawn straight to the screen
+  void Upscale(int width, int height, FrameStats& stats);
+  void DeleteSceneTarget();
+
+  void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
+
+  GLuint LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
+
+  gl::State state_;
+  bool es_ = false, software_ = false;
+  GLuint shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, canvasProgram_ = 0,
+         upscaleProgram_ = 0;
+  GLint canvasScreenLoc_ = -1, upscaleSizeLoc_ = -1;
+  float canvasScreen_[2] = {0, 0};
+  float upscaleSize_[4] = {0, 0, 0, 0};
+  std::map<int, GLuint> litVariants_;
   std::string litError_;
-  long long pass_ = 0;
-  GLuint skyVao_ = 0;  // no arrays: the sun's square is made from the vertex numbers
+  GLuint emptyVao_ = 0;  // no arrays: the sun's square and the upscale are made from vertex numbers
   GpuMesh skyDome_;
-  GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint whiteTex_ = 0;
   GLuint canvasVao_ = 0, canvasVbo_ = 0;
   std::map<uint64_t, GpuMesh> meshes_;
   StaticBatches static_;
   std::vector<GpuMesh> batchMeshes_;  // one per static batch
+  uint64_t batchesVersion_ = 0;       // counts rebuilds of the static batches
   std::map<std::string, GpuTexture> textures_;
   std::map<std::string, GpuTexture> texts_;
+  std::string textureKey_;  // reused: no allocation per look-up
   std::vector<DrawItem> items_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<uint64_t> drawnVersions_;
   std::vector<Light*> lights_;
   std::vector<Light*> nearLights_;
-  std::vector<DrawItem*> transparent_;
-  std::vector<std::pair<float, DrawItem*>> opaque_;
+  std::vector<std::pair<float, const DrawItem*>> sortScratch_;
+  std::vector<PlannedDraw> planned_;
+  std::vector<CameraPlan> cameraPlans_;
+  std::vector<Camera*> cameras_;
   Light* sun_ = nullptr;
-  bool shadowValid_ = false;
-  float shadowViewProj_[16] = {};
+
+  // The frame's uniform buffer.
+  GLuint frameUbo_ = 0;
+  size_t uboAlign_ = 256;
+  std::vector<unsigned char> uboBytes_;
+  size_t identityRecord_ = 0;
+
+  // Shadows: the still casters' map (kept), the map drawn with (a copy of it and the moving
+  // casters), the moving casters' triangles in world space.
+  int shadowSize_ = 0;
+  GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint movingVao_ = 0, movingVbo_ = 0;
+  std::vector<float> movingVerts_;
+  std::vector<const DrawItem*> staticCasters_;
+  bool shadowValid_ = false;      // a map is drawn with this frame
+  bool staticShadowStale_ = true; // the kept map must be drawn again
+  bool movingShadows_ = false;    // moving casters reach the map this frame
+  float boxKey_[5] = {};          // what the kept map was drawn for
+  Quat boxRotation_;
+  uint64_t boxBatches_ = ~0ull;
   Mat4 shadowVp_;
+  long long shadowRedraws_ = 0;
+
+  // The render scale.
+  float scale_ = 1;
+  float autoScale_ = 1;
+  int slowFrames_ = 0, fastFrames_ = 0;
+  std::chrono::steady_clock::time_point lastFrame_{};
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
+
   CanvasDrawList canvasList_;
   std::vector<float> canvasVerts_;
+  struct CanvasBatch {
+    GLuint texture;
+    bool clipped, blended;
+    PixelRect clip;
+    GLint first;
+    GLsizei count;
+  };
+  std::vector<CanvasBatch> canvasBatches_;
+  size_t canvasCapacity_ = 0;
   long long frame_ = 0;
   int width_ = 0, height_ = 0;
   int shakeX_ = 0, shakeY_ = 0;

@@ -14,48 +14,21 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
   const auto& items = canvasList_.Items();
   if (items.empty()) return;
 
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(canvas_.id);
-  glUniform2f(canvas_["uScreen"], float(width), float(height));
-  glUniform1i(canvas_["uTexture"], 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(canvasVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, canvasVbo_);
-
-  GLuint batchTex = 0;
-  bool batchClipped = false;
-  PixelRect batchClip;
+  // Batches of quads sharing a picture, a clip and whether they blend, all uploaded at once.
+  // Solid quads of full alpha are drawn without blending (a software rasterizer pays for
+  // every blended pixel).
   canvasVerts_.clear();
-  auto flush = [&] {
-    if (canvasVerts_.empty()) return;
-    if (batchClipped) {
-      glEnable(GL_SCISSOR_TEST);
-      int x0 = int(std::floor(batchClip.x)), y0 = int(std::floor(batchClip.y));
-      int x1 = int(std::ceil(batchClip.x + batchClip.w)), y1 = int(std::ceil(batchClip.y + batchClip.h));
-      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
-    glBindTexture(GL_TEXTURE_2D, batchTex);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(canvasVerts_.size() * sizeof(float)),
-                 canvasVerts_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(canvasVerts_.size() / 8));
-    ++stats.drawCalls;
-    canvasVerts_.clear();
-  };
+  canvasBatches_.clear();
   auto quad = [&](const PixelRect& r, Vec4 uv, const Color& c, GLuint tex, const CanvasItem& it) {
     if (it.clipped && it.clip.Intersect(r).Empty()) return;
-    bool sameClip = it.clipped == batchClipped &&
-                    (!it.clipped || (it.clip.x == batchClip.x && it.clip.y == batchClip.y &&
-                                     it.clip.w == batchClip.w && it.clip.h == batchClip.h));
-    if (tex != batchTex || !sameClip) {
-      flush();
-      batchTex = tex;
-      batchClipped = it.clipped;
-      batchClip = it.clip;
+    const bool blended = !(tex == whiteTex_ && c.a >= 1.0f);
+    CanvasBatch* b = canvasBatches_.empty() ? nullptr : &canvasBatches_.back();
+    bool same = b && b->texture == tex && b->blended == blended && b->clipped == it.clipped &&
+                (!it.clipped || (it.clip.x == b->clip.x && it.clip.y == b->clip.y &&
+                                 it.clip.w == b->clip.w && it.clip.h == b->clip.h));
+    if (!same) {
+      canvasBatches_.push_back({tex, it.clipped, blended, it.clip, GLint(canvasVerts_.size() / 8), 0});
+      b = &canvasBatches_.back();
     }
     Vec2 ll{r.x, r.y}, ul{r.x, r.y + r.h}, ur{r.x + r.w, r.y + r.h}, lr{r.x + r.w, r.y};
     if (it.turned) ll = it.corners[0], ul = it.corners[1], ur = it.corners[2], lr = it.corners[3];
@@ -65,6 +38,7 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
                            {ur.x, ur.y, uv.z, uv.y}, {ul.x, ul.y, uv.x, uv.y}};
     for (auto& p : v)
       canvasVerts_.insert(canvasVerts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+    b->count += 6;
   };
 
   for (const CanvasItem& it : items) {
@@ -86,10 +60,34 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
     // Whole pixels keep glyphs sharp.
     quad({std::round(x), std::round(y), w, h}, {0, 0, 1, 1}, it.color, t->id, it);
   }
-  flush();
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
+  if (canvasVerts_.empty()) return;
+
+  state_.Enable(GL_DEPTH_TEST, false);
+  state_.Enable(GL_CULL_FACE, false);
+  state_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  state_.UseProgram(canvasProgram_);
+  if (canvasScreen_[0] != float(width) || canvasScreen_[1] != float(height)) {
+    canvasScreen_[0] = float(width), canvasScreen_[1] = float(height);
+    glUniform2f(canvasScreenLoc_, float(width), float(height));
+  }
+  state_.BindVertexArray(canvasVao_);
+  state_.BindArrayBuffer(canvasVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(canvasVerts_.size() * sizeof(float)), canvasVerts_.data(),
+               GL_STREAM_DRAW);
+  for (const CanvasBatch& b : canvasBatches_) {
+    state_.Enable(GL_SCISSOR_TEST, b.clipped);
+    if (b.clipped) {
+      int x0 = int(std::floor(b.clip.x)), y0 = int(std::floor(b.clip.y));
+      int x1 = int(std::ceil(b.clip.x + b.clip.w)), y1 = int(std::ceil(b.clip.y + b.clip.h));
+      state_.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
+    state_.Enable(GL_BLEND, b.blended);
+    state_.BindTexture(0, b.texture);
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    ++stats.drawCalls;
+  }
+  state_.Enable(GL_SCISSOR_TEST, false);
+  state_.Enable(GL_BLEND, false);
 }
 
 }  // namespace km

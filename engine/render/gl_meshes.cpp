@@ -9,9 +9,10 @@
 namespace km {
 
 GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
-                                                     const std::vector<Color>* colors) {
+                                                     const std::vector<Color>* colors,
+                                                     const std::vector<Vec4>* materials) {
   GpuMesh g;
-  const int stride = colors ? 12 : 8;
+  const int stride = colors ? (materials ? 16 : 12) : 8;
   std::vector<float> v;
   v.reserve(m.positions.size() * size_t(stride));
   for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -21,13 +22,17 @@ GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
     if (colors) {
       Color c = i < colors->size() ? (*colors)[i] : Color::White();
       v.insert(v.end(), {c.r, c.g, c.b, c.a});
+      if (materials) {
+        Vec4 e = i < materials->size() ? (*materials)[i] : Vec4{};
+        v.insert(v.end(), {e.x, e.y, e.z, e.w});
+      }
     }
   }
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ibo);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  state_.BindVertexArray(g.vao);
+  state_.BindArrayBuffer(g.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
@@ -42,12 +47,19 @@ GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(32));
   }
-  glBindVertexArray(0);
+  if (colors && materials) {
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(48));
+  }
+  state_.BindVertexArray(0);
   g.count = GLsizei(m.indices.size());
   return g;
 }
 
 void GlRenderBackend::DeleteMesh(GpuMesh& g) {
+  // A new array may get a deleted one's name: the cache must not take it as bound.
+  state_.BindVertexArray(0);
+  state_.BindArrayBuffer(0);
   glDeleteVertexArrays(1, &g.vao);
   glDeleteBuffers(1, &g.vbo);
   glDeleteBuffers(1, &g.ibo);
@@ -77,8 +89,9 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   if (static_.Settle()) {
     for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
     batchMeshes_.clear();
+    ++batchesVersion_;
     for (const StaticBatches::Batch& b : static_.Batches())
-      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors));
+      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors, &b.materials));
     static_.ReleaseMeshes();  // the GL buffers hold them now
   }
   const auto& batches = static_.Batches();

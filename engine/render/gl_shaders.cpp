@@ -17,13 +17,41 @@ namespace km::gl {
 // mixes the two by its shadow look-up. The tone curve of a mix is not the mix of the tone
 // curves, but the two differ only inside a shadow's one-texel soft edge. Merged meshes are
 // cut fine enough (see static_batches.h) to take their lamps per vertex too (VERTEX_LIGHTS).
+// The values shared by every draw of a camera pass (binding 0) and those of one draw
+// (binding 1), in uniform buffers filled once per frame (see gl_frame_data.h for the C++
+// side of the same layout).
+const char* const kBlocks = R"(
+layout(std140) uniform CameraBlock {
+  mat4 uViewProj;
+  mat4 uShadowViewProj;
+  vec3 uCameraPos;  float uExposure;
+  vec3 uSunDir;     float uShadowStrength;  // the way the sunlight travels
+  vec3 uSunColor;   float uSkyRadius;       // colour times intensity, linear (0 when no sun)
+  vec3 uAmbientSky; float uPad0;            // linear
+  vec3 uAmbientGround; float uPad1;         // linear
+  vec3 uFogColor;   float uPad2;
+  vec2 uFogRange;   vec2 uPad3;             // start, 1 / (end - start)
+  vec3 uSkyTop;     float uPad4;
+  vec3 uSkyHorizon; float uPad5;
+  vec3 uSkyBottom;  float uPad6;
+  vec3 uGlowColor;  float uPad7;            // the sun's disc and glow over the sky
+};
+layout(std140) uniform DrawBlock {
+  mat4 uModel;
+  mat3 uNormalMat;
+  vec4 uColor;
+  vec3 uAlbedo;   float uSmoothness;  // uColor in linear terms
+  vec3 uEmission; int uTwoSided;
+  vec2 uTiling;   int uLightCount; float uPad8;
+  vec4 uLightPos[4];    // xyz, range
+  vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
+  vec4 uLightDir[4];    // spot direction, cosine of the half cone
+};
+)";
+
 // The lamps, for both stages of the lit shader (per vertex in FLAT, per pixel otherwise).
 const char* const kLampLight = R"(
 #if LIGHTS > 0
-uniform int uLightCount;
-uniform vec4 uLightPos[4];    // xyz, range
-uniform vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
-uniform vec4 uLightDir[4];    // spot direction, cosine of the half cone
 // The lamps' light at point p with normal n, in linear terms.
 vec3 LampLight(vec3 p, vec3 n) {
   vec3 sum = vec3(0.0);
@@ -51,25 +79,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;  // merged meshes' colours; white for the others
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uShadowViewProj;
-uniform vec2 uTiling;
-uniform vec3 uSunDir;     // the way the sunlight travels
-uniform vec3 uSunColor;   // colour times intensity, linear (0 when no sun)
-uniform vec3 uAmbientSky;     // linear
-uniform vec3 uAmbientGround;  // linear
-uniform vec3 uCameraPos;
-uniform float uSmoothness;
-uniform int uTwoSided;
-uniform float uShadowStrength;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // start, 1 / (end - start)
-uniform vec4 uColor;
-uniform vec3 uAlbedo;    // uColor in linear terms
-uniform vec3 uEmission;
-uniform float uExposure;
+// Merged meshes' emission (rgb) and smoothness (a), added to the draw's (0 for merged
+// meshes); 0 for the others.
+layout(location = 4) in vec4 aMaterial;
 #if SHADOWS
 out vec3 vShadowPos;  // shadow map coordinates, depth biased
 #endif
@@ -97,6 +109,7 @@ out vec3 vAmbient;
 out vec3 vSun;
 out vec3 vSpec;
 #endif
+out vec3 vEmission;
 #endif
 
 // The filmic curve and gamma 2 (a multiply and a square root).
@@ -128,19 +141,21 @@ void main() {
   ndl = max(ndl, 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 sun = uSunColor * ndl;
-  float gloss = mix(8.0, 96.0, uSmoothness);
-  float specK = mix(0.02, 0.35, uSmoothness);
+  float smoothness = uSmoothness + aMaterial.a;
+  float gloss = mix(8.0, 96.0, smoothness);
+  float specK = mix(0.02, 0.35, smoothness);
   vec3 specular = uSunColor * (specK * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * step(0.0001, ndl));
 #endif
 #if FLAT && LIGHTS > 0
   ambient += LampLight(w.xyz, n);
 #endif
+  vec3 emission = uEmission + aMaterial.rgb;
 #if FLAT
   vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
-  vLit = mix(Tone(albedo * (ambient + sun) + specular) + uEmission, uFogColor, fog) * uExposure;
+  vLit = mix(Tone(albedo * (ambient + sun) + specular) + emission, uFogColor, fog) * uExposure;
 #if SHADOWS
   float s = 1.0 - shadowK;
-  vShadowed = mix(Tone(albedo * (ambient + sun * s) + specular * s) + uEmission, uFogColor, fog) * uExposure;
+  vShadowed = mix(Tone(albedo * (ambient + sun * s) + specular * s) + emission, uFogColor, fog) * uExposure;
 #endif
   vAlpha = uColor.a * aColor.a;
 #else
@@ -162,6 +177,7 @@ void main() {
   vSun = sun;
   vSpec = specular;
 #endif
+  vEmission = emission;
 #endif
   gl_Position = uViewProj * w;
 }
@@ -207,12 +223,8 @@ in vec3 vAmbient;
 in vec3 vSun;
 in vec3 vSpec;
 #endif
-uniform vec4 uColor;
-uniform vec3 uAlbedo;     // uColor in linear terms
-uniform vec3 uEmission;
+in vec3 vEmission;
 uniform sampler2D uTexture;
-uniform vec3 uFogColor;
-uniform float uExposure;
 
 void main() {
 #if TEXTURE
@@ -224,7 +236,7 @@ void main() {
   float alpha = uColor.a * vColor.a * tex.a;
   vec3 color;
 #if UNLIT
-  color = uColor.rgb * vColor.rgb * tex.rgb + uEmission;
+  color = uColor.rgb * vColor.rgb * tex.rgb + vEmission;
 #else
 #if SHADOWS
   float sh = mix(1.0, texture(uShadowMap, vShadowPos), vShadowK);
@@ -240,7 +252,7 @@ void main() {
   // Gamma 2 (a multiply and a square root) and a filmic curve.
   vec3 x = uAlbedo * (vColor.rgb * vColor.rgb) * (tex.rgb * tex.rgb) * light + vSpec * sh;
   x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-  color = sqrt(x) + uEmission;
+  color = sqrt(x) + vEmission;
 #endif
   color = mix(color, uFogColor, vFog);
   fragColor = vec4(color * uExposure, alpha);
@@ -248,41 +260,34 @@ void main() {
 #endif
 )";
 
-const char* const kShadowVertex = R"(#version 330 core
+// Casters come in world space: the merged meshes are, and the moving ones are put there
+// each frame into one stream (a single draw).
+const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+void main() { gl_Position = uShadowViewProj * vec4(aPos, 1.0); }
 )";
 
-const char* const kShadowFragment = R"(#version 330 core
+const char* const kShadowFragment = R"(
 void main() {}
 )";
 
 // The sky: a dome of rings around the camera, its gradient worked out per vertex (the rings
 // crowd near the horizon, where the gradient is steepest), so its pixels cost almost nothing.
 // Drawn after the opaque meshes, just in front of the far plane, where nothing else is.
-const char* const kSkyVertex = R"(#version 330 core
+const char* const kSkyVertex = R"(
 layout(location = 0) in vec3 aDir;  // a unit direction
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform float uRadius;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform float uExposure;
 out vec3 vColor;
 void main() {
   float up = sqrt(clamp(aDir.y, 0.0, 1.0));
   float down = sqrt(clamp(-aDir.y, 0.0, 1.0));
-  vec3 c = aDir.y >= 0.0 ? mix(uHorizon, uTop, up) : mix(uHorizon, uBottom, down);
+  vec3 c = aDir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, up) : mix(uSkyHorizon, uSkyBottom, down);
   vColor = c * uExposure;
-  gl_Position = uViewProj * vec4(uCameraPos + aDir * uRadius, 1.0);
+  gl_Position = uViewProj * vec4(uCameraPos + aDir * uSkyRadius, 1.0);
   gl_Position.z = 0.9999 * gl_Position.w;
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
@@ -290,11 +295,7 @@ void main() { fragColor = vec4(vColor, 1.0); }
 
 // The sun's disc and glow, added over the sky on a square facing the camera around the
 // sun's direction (wide enough that the glow has faded out at its edge).
-const char* const kSunVertex = R"(#version 330 core
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform float uRadius;
-uniform vec3 uSunDir;  // the way the sunlight travels
+const char* const kSunVertex = R"(
 out vec3 vDir;
 void main() {
   // Two triangles: (-1,-1) (1,-1) (-1,1) and (1,-1) (1,1) (-1,1).
@@ -305,28 +306,25 @@ void main() {
   vec3 right = normalize(cross(side, toSun));
   vec3 up = cross(toSun, right);
   vDir = toSun + (right * corner.x + up * corner.y) * 0.7;
-  gl_Position = uViewProj * vec4(uCameraPos + vDir * uRadius, 1.0);
+  gl_Position = uViewProj * vec4(uCameraPos + vDir * uSkyRadius, 1.0);
   gl_Position.z = 0.9999 * gl_Position.w;
 }
 )";
 
-const char* const kSunFragment = R"(#version 330 core
+const char* const kSunFragment = R"(
 in vec3 vDir;
 out vec4 fragColor;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uExposure;
 void main() {
   float s = max(dot(normalize(vDir), -uSunDir), 0.0);
   // Powers by repeated squaring.
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
   float s1024 = s32 * s32;
   s1024 *= s1024;
-  fragColor = vec4(uSunColor * ((s1024 * 1.2 + s16 * s8 * 0.18) * uExposure), 1.0);
+  fragColor = vec4(uGlowColor * ((s1024 * 1.2 + s16 * s8 * 0.18) * uExposure), 1.0);
 }
 )";
 
-const char* const kCanvasVertex = R"(#version 330 core
+const char* const kCanvasVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -340,7 +338,7 @@ void main() {
 }
 )";
 
-const char* const kCanvasFragment = R"(#version 330 core
+const char* const kCanvasFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
@@ -351,7 +349,36 @@ void main() {
 }
 )";
 
+// The 3D view drawn smaller, brought to the screen's size: each output pixel takes its
+// nearest picture pixel, blended with the neighbour only across the last output pixel at
+// the seam (sharp edges without the uneven widths of a plain nearest look-up).
+const char* const kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform vec4 uSize;  // the picture's size, and the output pixels per picture pixel
+void main() {
+  vec2 texel = vUv * uSize.xy;
+  vec2 base = floor(texel);
+  vec2 f = texel - base - 0.5;
+  vec2 region = vec2(0.5) - 0.5 / uSize.zw;
+  f = (f - clamp(f, -region, region)) * uSize.zw + 0.5;
+  fragColor = vec4(texture(uScene, (base + f) / uSize.xy).rgb, 1.0);
+}
+)";
+
 namespace {
+bool gEs = false;
+
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
@@ -371,11 +398,17 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
 }
 }  // namespace
 
+void UseEsDialect(bool es) { gEs = es; }
+bool EsDialect() { return gEs; }
+
 GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
-                    const std::string& defines) {
-  std::string v = vertex, f = fragment;
-  if (!defines.empty() || v.rfind("#version", 0) != 0) v = "#version 330 core\n" + defines + v;
-  if (!defines.empty() || f.rfind("#version", 0) != 0) f = "#version 330 core\n" + defines + f;
+                    const std::string& defines, const char* common) {
+  // OpenGL ES 3.0 takes the same sources with its own first line and default precisions.
+  const std::string head = gEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                 "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+                               : "#version 330 core\n";
+  std::string v = head + defines + kBlocks + common + vertex;
+  std::string f = head + defines + kBlocks + common + fragment;
   GLuint vs = Compile(GL_VERTEX_SHADER, v.c_str(), error);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, f.c_str(), error);

@@ -18,6 +18,17 @@ struct FrameStats {
   int cameras = 0;
 };
 
+// How the drawing trades picture for speed (the game's settings set them).
+struct DrawOptions {
+  // The share of the screen's width and height the 3D view is drawn at (0.5 to 1; the UI is
+  // always drawn at full size). 0 chooses: full size, lowered on a software driver while
+  // frames fall behind.
+  float renderScale = 0;
+  // The sun's shadow map side in texels (256 to 4096); 0 picks by driver (1024 on a software
+  // rasterizer, 2048 otherwise).
+  int shadowMapSize = 0;
+};
+
 // An RGBA picture, rows from the top.
 struct PixelImage {
   int width = 0, height = 0;
@@ -59,6 +70,9 @@ class Renderer : public Service {
   void SetDrawing(bool on) { drawing_ = on; }
   bool Drawing() const { return drawing_; }
 
+  void SetDrawOptions(const DrawOptions& o) { options_ = o; }
+  const DrawOptions& Options() const { return options_; }
+
   const FrameStats& LastFrame() const { return stats_; }
   long long FramesDrawn() const { return framesDrawn_; }
 
@@ -87,6 +101,7 @@ class Renderer : public Service {
   int width_ = 1280, height_ = 720;
   bool drawing_ = true;
   FrameStats stats_;
+  DrawOptions options_;
   long long framesDrawn_ = 0;
   struct Drawer {
     int id, order;

@@ -16,9 +16,9 @@ struct MaterialBytes {
   explicit MaterialBytes(const MeshRenderer& r, int layer) {
     auto add = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
     auto addf = [&](float f) { add(&f, sizeof f); };
-    for (float f : {r.color.a, r.emission.r, r.emission.g, r.emission.b, r.emissionIntensity,
-                    r.textureTiling.x, r.textureTiling.y, r.smoothness})
-      addf(f);
+    // The colour, emission and smoothness go per vertex: meshes differing only in those
+    // share a batch.
+    for (float f : {r.color.a, r.textureTiling.x, r.textureTiling.y}) addf(f);
     const char flags[4] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
                            char(StaticBatches::TwoSided(r))};
     add(flags, sizeof flags);
@@ -65,15 +65,15 @@ using Poly = std::vector<Corner>;
 
 static_assert(sizeof(Corner) == 8 * sizeof(float));
 struct CornerKey {
-  size_t batch;
+  size_t batch, member;  // corners are shared within one member: others differ in colour
   float bits[8];
   bool operator==(const CornerKey& o) const {
-    return batch == o.batch && std::memcmp(bits, o.bits, sizeof bits) == 0;
+    return batch == o.batch && member == o.member && std::memcmp(bits, o.bits, sizeof bits) == 0;
   }
 };
 struct CornerKeyHash {
   size_t operator()(const CornerKey& k) const {
-    uint64_t h = 1469598103934665603ull ^ k.batch;
+    uint64_t h = (1469598103934665603ull ^ k.batch) * 1099511628211ull ^ k.member;
     const auto* b = reinterpret_cast<const unsigned char*>(k.bits);
     for (size_t i = 0; i < sizeof k.bits; ++i) h = (h ^ b[i]) * 1099511628211ull;
     return size_t(h);
@@ -207,6 +207,7 @@ void StaticBatches::ReleaseMeshes() {
   for (Batch& b : batches_) {
     b.mesh = MeshData{};
     std::vector<Color>().swap(b.colors);
+    std::vector<Vec4>().swap(b.materials);
   }
 }
 
@@ -248,8 +249,11 @@ void StaticBatches::Rebuild() {
   std::vector<Poly> pieces;
   std::unordered_map<CornerKey, uint32_t, CornerKeyHash> shared;
   std::vector<uint32_t> corners;
-  for (const Member& m : members) {
+  for (size_t memberIndex = 0; memberIndex < members.size(); ++memberIndex) {
+    const Member& m = members[memberIndex];
     const MeshData& mesh = m.r->Mesh();
+    const Color e = m.r->emission * m.r->emissionIntensity;
+    const Vec4 look{e.r, e.g, e.b, std::clamp(m.r->smoothness, 0.0f, 1.0f)};
     const Mat4& model = m.t->model;
     // Normals go through the inverse transpose of the model's 3 x 3 part.
     float a[9];
@@ -282,7 +286,7 @@ void StaticBatches::Rebuild() {
       Key key{material, int(std::floor(centroid.x / cell)), int(std::floor(centroid.z / cell))};
       if (cell != kCellSize) key.cx += 1 << 20;  // apart from the ordinary cells' numbers
       auto [at, added] = index.try_emplace(key, batches_.size());
-      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, Vec3{}, 0});
+      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, {}, Vec3{}, 0});
       return at->second;
     };
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -299,7 +303,7 @@ void StaticBatches::Rebuild() {
           // Neighbouring pieces share their cut corners bit for bit: each is shaded once.
           corners.clear();
           for (const Corner& k : poly) {
-            CornerKey key{at, {}};
+            CornerKey key{at, memberIndex, {}};
             std::memcpy(key.bits, &k, sizeof key.bits);
             auto [found, added] = shared.try_emplace(key, uint32_t(b.mesh.positions.size()));
             if (added) {
@@ -307,6 +311,7 @@ void StaticBatches::Rebuild() {
               b.mesh.normals.push_back(k.n);
               b.mesh.uvs.push_back(k.uv);
               b.colors.push_back(m.r->color);
+              b.materials.push_back(look);
             }
             corners.push_back(found->second);
           }
@@ -326,6 +331,7 @@ void StaticBatches::Rebuild() {
           b.mesh.normals.push_back(normals[v]);
           b.mesh.uvs.push_back(v < mesh.uvs.size() ? mesh.uvs[v] : Vec2{});
           b.colors.push_back(m.r->color);
+          b.materials.push_back(look);
         }
         b.mesh.indices.push_back(uint32_t(remap[v]));
       }

@@ -33,6 +33,7 @@ class StaticBatches {
     int layer;
     MeshData mesh;  // world space
     std::vector<Color> colors;  // per vertex: the members' colours (the material's is not used)
+    std::vector<Vec4> materials;  // per vertex: emission (rgb, times its intensity), smoothness
     Vec3 centre;
     float radius;
   };

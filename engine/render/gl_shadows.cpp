@@ -1,0 +1,227 @@
+// The sun's shadow map. Its box is fitted to the main camera's view out to the shadow
+// distance, its size rounded up and its centre snapped to a coarse step, so the box stays
+// put while the view moves within a step. The still casters (the merged meshes) are drawn
+// into a kept map only when the box moves or the batches change; each frame the moving
+// casters (the bike, the rider) go into one stream in world space and are drawn, in one
+// draw, over a copy of the kept map. With none in reach the kept map is used as it is.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/gl_backend.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace km {
+
+namespace {
+// How far from the camera shadows are drawn (beyond it the fog has begun).
+constexpr float kShadowDistance = 80;
+// Casters this far toward the sun beyond the view's slice still throw shadows into it.
+constexpr float kCasterReach = 150;
+
+struct ShadowFrustum {
+  float p[6][4];
+  explicit ShadowFrustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i)
+      for (int s = 0; s < 2; ++s) {
+        float* pl = p[i * 2 + s];
+        for (int c = 0; c < 4; ++c) pl[c] = vp(3, c) + (s ? -1.0f : 1.0f) * vp(i, c);
+        float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (l > 0)
+          for (int c = 0; c < 4; ++c) pl[c] /= l;
+      }
+  }
+  bool Visible(Vec3 c, float r) const {
+    for (auto& pl : p)
+      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    return true;
+  }
+  // The sphere moved from a to b: out only when both ends are beyond the same plane.
+  bool SweptVisible(Vec3 a, Vec3 b, float r) const {
+    for (auto& pl : p)
+      if (pl[0] * a.x + pl[1] * a.y + pl[2] * a.z + pl[3] < -r &&
+          pl[0] * b.x + pl[1] * b.y + pl[2] * b.z + pl[3] < -r)
+        return false;
+    return true;
+  }
+};
+
+GLuint DepthTexture(int size) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  // 16 bits: steps of ~6 mm over the shadow box's depth, and half the memory of 24.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  return tex;
+}
+
+bool DepthTarget(GLuint tex, GLuint& fbo) {
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+}  // namespace
+
+bool GlRenderBackend::MakeShadowMaps(int size, std::string& error) {
+  DeleteShadowMaps();
+  staticShadowTex_ = DepthTexture(size);
+  shadowTex_ = DepthTexture(size);
+  const bool ok = DepthTarget(staticShadowTex_, staticShadowFbo_) && DepthTarget(shadowTex_, shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state_.Forget();  // textures and framebuffers were bound behind the cache
+  state_.FrontFace(GL_CW);
+  if (!ok) {
+    error = "the shadow map framebuffer is incomplete";
+    return false;
+  }
+  glGenVertexArrays(1, &movingVao_);
+  glGenBuffers(1, &movingVbo_);
+  state_.BindVertexArray(movingVao_);
+  state_.BindArrayBuffer(movingVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  state_.BindVertexArray(0);
+  shadowSize_ = size;
+  staticShadowStale_ = true;
+  return true;
+}
+
+void GlRenderBackend::DeleteShadowMaps() {
+  for (GLuint* f : {&staticShadowFbo_, &shadowFbo_})
+    if (*f) glDeleteFramebuffers(1, f), *f = 0;
+  for (GLuint* t : {&staticShadowTex_, &shadowTex_})
+    if (*t) state_.TextureGone(*t), glDeleteTextures(1, t), *t = 0;
+  if (movingVao_) glDeleteVertexArrays(1, &movingVao_), movingVao_ = 0;
+  if (movingVbo_) glDeleteBuffers(1, &movingVbo_), movingVbo_ = 0;
+  state_.Forget();
+  state_.FrontFace(GL_CW);
+}
+
+void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
+  const Quat rot = sun.transform().Rotation();
+  const Quat toLight = rot.Inverse();
+  // The view's slice out to the shadow distance, in the light's frame.
+  const Transform& ct = view.transform();
+  const Vec3 pos = ct.Position(), fwd = ct.Forward(), up = ct.Rotation() * Vec3::Up(),
+             right = ct.Rotation() * Vec3::Right();
+  const float far = std::min(view.farClip, kShadowDistance), nearD = std::min(view.nearClip, far);
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (float d : {nearD, far}) {
+    float hh = view.orthographic ? view.orthographicSize
+                                 : d * std::tan(0.5f * std::clamp(view.fieldOfView, 1.0f, 179.0f) * kDeg2Rad);
+    float hw = hh * view.Aspect();
+    for (int sx = -1; sx <= 1; sx += 2)
+      for (int sy = -1; sy <= 1; sy += 2) {
+        Vec3 l = toLight * (pos + fwd * d + right * (hw * float(sx)) + up * (hh * float(sy)));
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], l[k]), hi[k] = std::max(hi[k], l[k]);
+      }
+  }
+  // Half sizes rounded up to 4 m, a step of an eighth of them (whole texels), the centre
+  // snapped to the step and the box one step wider than the slice all round: the slice
+  // stays inside while its centre moves within a step.
+  float half[2], step[2], centre[3];
+  for (int k = 0; k < 2; ++k) {
+    float h = std::max(4.0f, std::ceil((hi[k] - lo[k]) * 0.5f / 4.0f) * 4.0f);
+    float texel = 2 * h * 1.125f / float(shadowSize_);
+    step[k] = std::max(texel, std::round(h * 0.125f / texel) * texel);
+    half[k] = h + step[k];
+    centre[k] = std::round((lo[k] + hi[k]) * 0.5f / step[k]) * step[k];
+  }
+  const float depthHalf = std::ceil(((hi.z - lo.z) * 0.5f + kCasterReach) / 16.0f) * 16.0f;
+  centre[2] = std::round((lo.z + hi.z) * 0.5f / 8.0f) * 8.0f;
+  const float key[5] = {centre[0], centre[1], centre[2], half[0], half[1]};
+  Quat lastRot = boxRotation_;
+  if (std::memcmp(key, boxKey_, sizeof key) != 0 || boxBatches_ != batchesVersion_ ||
+      std::memcmp(&lastRot, &rot, sizeof rot) != 0) {
+    std::memcpy(boxKey_, key, sizeof key);
+    boxBatches_ = batchesVersion_;
+    boxRotation_ = rot;
+    staticShadowStale_ = true;
+  }
+  const Vec3 worldCentre = rot * Vec3{centre[0], centre[1], centre[2]};
+  shadowVp_ = Mat4::Orthographic(half[1], half[0] / half[1], -depthHalf, depthHalf) *
+              Mat4::View(worldCentre, rot);
+
+  const ShadowFrustum box(shadowVp_);
+  auto casts = [](const DrawItem& it) {
+    return it.mat->castShadows && !it.mat->unlit && it.mat->color.a >= 0.5f;
+  };
+  if (staticShadowStale_) {
+    staticCasters_.clear();
+    for (const DrawItem& it : items_)
+      if (it.vertexColors && casts(it) && box.Visible(it.centre, it.radius)) staticCasters_.push_back(&it);
+  }
+  // The moving casters whose shadow, thrown as far as the box is deep, can reach the view.
+  const ShadowFrustum seen(view.ProjectionMatrix() * view.ViewMatrix());
+  const Vec3 throwTo = rot * Vec3::Forward() * (2 * depthHalf);
+  movingVerts_.clear();
+  for (const DrawItem& it : items_) {
+    if (it.vertexColors || !casts(it) || !box.Visible(it.centre, it.radius)) continue;
+    if (!seen.SweptVisible(it.centre, it.centre + throwTo, it.radius)) continue;
+    const MeshData& m = it.mat->Mesh();
+    const float* a = it.model;
+    for (uint32_t i : m.indices) {
+      if (i >= m.positions.size()) continue;
+      const Vec3 p = m.positions[i];
+      movingVerts_.push_back(a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12]);
+      movingVerts_.push_back(a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13]);
+      movingVerts_.push_back(a[2] * p.x + a[6] * p.y + a[10] * p.z + a[14]);
+    }
+  }
+  movingShadows_ = !movingVerts_.empty();
+  shadowValid_ = true;
+}
+
+void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
+  state_.BindUniformRange(gl::kCameraBinding, frameUbo_, GLintptr(cameraRecord), sizeof(gl::CameraRecord));
+  state_.Viewport(0, 0, shadowSize_, shadowSize_);
+  state_.Enable(GL_SCISSOR_TEST, false);
+  state_.Enable(GL_DEPTH_TEST, true);
+  state_.Enable(GL_CULL_FACE, false);
+  state_.Enable(GL_BLEND, false);
+  state_.DepthMask(true);
+  state_.DepthFunc(GL_LESS);
+  state_.Enable(GL_POLYGON_OFFSET_FILL, true);
+  glPolygonOffset(1.5f, 3.0f);
+  state_.UseProgram(shadowProgram_);
+  if (staticShadowStale_) {
+    state_.BindFramebuffer(staticShadowFbo_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    for (const DrawItem* it : staticCasters_) {
+      state_.BindVertexArray(it->mesh->vao);
+      glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+    }
+    staticShadowStale_ = false;
+    ++shadowRedraws_;
+  }
+  if (movingShadows_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    state_.ForgetFramebuffer();  // both bindings changed behind the cache
+    state_.BindFramebuffer(shadowFbo_);
+    state_.BindVertexArray(movingVao_);
+    state_.BindArrayBuffer(movingVbo_);
+    const size_t bytes = movingVerts_.size() * sizeof(float);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), movingVerts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(movingVerts_.size() / 3));
+    ++stats.drawCalls;
+  }
+  state_.Enable(GL_POLYGON_OFFSET_FILL, false);
+}
+
+}  // namespace km
