@@ -139,8 +139,8 @@ TEST_F(AssetTest, DumpEntityAndInstantiateCommandsInAScenario) {
       << broken.message;
 }
 
-// The program's own start-up: the build list is read and build position 0 is loaded; its
-// file does not exist yet, which is logged and the program carries on.
+// The program's own start-up: the build list is read and build position 0, the consent
+// scene, is built from its file.
 TEST(AssetBoot, TheProgramStartsInTheFirstSceneOfTheBuildList) {
   std::string script = (std::filesystem::temp_directory_path() /
                         ("km-assets-boot-" + std::to_string(::getpid()) + ".km"))
@@ -157,7 +157,7 @@ TEST(AssetBoot, TheProgramStartsInTheFirstSceneOfTheBuildList) {
   std::filesystem::remove(logFile);
   std::filesystem::remove_all(dataDir);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("scene 'ConsentScene' could not be built"), std::string::npos) << output;
+  EXPECT_EQ(output.find("could not be built"), std::string::npos) << output;
 }
 
 }  // namespace

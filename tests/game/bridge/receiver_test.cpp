@@ -27,7 +27,9 @@ class Receiver : public BridgeTest {
 TEST_F(Receiver, WakingOnceResetsTheConfigurationAndSaysReady) {
   EXPECT_EQ(ClientIdeMessage::Instance(), receiver);
   EXPECT_TRUE(log.Contains("赋值自身instance"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "没有添加隐私政策UI!"));
+  // The policy details view is made under the receiver.
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "没有添加隐私政策UI!"));
+  EXPECT_NE(receiver->entity().Find("DPrivacyPolicy"), nullptr);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Templates/NexaOperate"));
   EXPECT_EQ(receiver->entity().GetScene(), &engine.KeptScene());
   EXPECT_TRUE(log.Contains("Cell: onReady , parame:  "));
