@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
 #include "game/flow/ride_target.h"
 #include "game/panels/load_panel.h"
 #include "game/progress/brawn_manager.h"
@@ -14,17 +15,40 @@ namespace km::game {
 KM_REGISTER_COMPONENT(LoadScene);
 KM_REGISTER_COMPONENT(LoadHomeScene);
 
-void RunLoadingSequence(std::function<void()> target) {
+namespace {
+void ShowLoadPanel(std::function<void()> target) {
+  UIManager& ui = UIManager::Instance();
+  ui.ShowPanel<LoadPanel>();
+  if (LoadPanel* load = ui.GetPanel<LoadPanel>()) load->GoMain(std::move(target));
+}
+
+// The previous loading panel closes for 0.5 s after its bar, and is destroyed at the end
+// of that closing: showing it again meanwhile would return the closing one, whose bar
+// would die with it and leave the player on the loading screen. So a loading scene
+// entered that quickly waits for the old panel to go (at most a second).
+Routine WaitForOldPanelThenShow(std::function<void()> target) {
+  const double until = Time::unscaledTime() + 1.0;
+  co_await Until([until] {
+    return !UIManager::Instance().IsRegistered(LoadPanel::kPanelName) ||
+           Time::unscaledTime() >= until;
+  });
+  ShowLoadPanel(std::move(target));
+}
+}  // namespace
+
+void RunLoadingSequence(Component& owner, std::function<void()> target) {
   Time::SetTimeScale(1);
   UIManager& ui = UIManager::Instance();
   for (const char* panel :
        {"WinPanel", "LostPanel", "PausePanel", "LevelPanel", "MainPanel", "GamePanel"})
     ui.HidePanel(panel);
-  ui.ShowPanel<LoadPanel>();
-  if (LoadPanel* load = ui.GetPanel<LoadPanel>()) load->GoMain(std::move(target));
+  if (ui.IsRegistered(LoadPanel::kPanelName))
+    owner.StartRoutine(WaitForOldPanelThenShow(std::move(target)));
+  else
+    ShowLoadPanel(std::move(target));
 }
 
-void LoadScene::OnStart() { RunLoadingSequence([] { GoToRide(); }); }
+void LoadScene::OnStart() { RunLoadingSequence(*this, [] { GoToRide(); }); }
 
 void LoadScene::GoToRide() {
   BrawnManager& store = BrawnManager::Instance();
@@ -41,7 +65,7 @@ void LoadScene::GoToRide() {
 }
 
 void LoadHomeScene::OnStart() {
-  RunLoadingSequence([] { Engine::Current().LoadScene("MenuScene"); });
+  RunLoadingSequence(*this, [] { Engine::Current().LoadScene("MenuScene"); });
 }
 
 }  // namespace km::game

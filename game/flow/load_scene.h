@@ -4,6 +4,8 @@
 // cleared (they survive scene loads, and only these scenes clear them), then the loading
 // panel's bar, at whose end the target scene loads: the chosen ride for LoadScene,
 // "MenuScene" for LoadHomeScene.
+#include <functional>
+
 #include "engine/assets/registry.h"
 
 namespace km::game {
@@ -23,7 +25,7 @@ class LoadHomeScene : public Component {
 };
 
 // Steps 1 to 3 of both: time scale, panels hidden in order, the loading panel run with
-// `target` as its end action.
-void RunLoadingSequence(std::function<void()> target);
+// `target` as its end action. `owner` (the scene component) owns any wait.
+void RunLoadingSequence(Component& owner, std::function<void()> target);
 
 }  // namespace km::game
