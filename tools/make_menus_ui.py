@@ -25,8 +25,8 @@ def label(name, t, size=44, color=CLOUD, bold=True, cn=None, en=None, box=None, 
     return node(name, comps)
 
 
-def pill(name, picture, amin, pos, size, cn, en, children=None, active=True, pivot=None):
-    kids = [label("Label", cn, 44, cn=cn, en=en)] + (children or [])
+def pill(name, picture, amin, pos, size, cn, en, children=None, active=True, pivot=None, label_box=None):
+    kids = [label("Label", cn, 44, cn=cn, en=en, box=label_box)] + (children or [])
     return node(name, [rect(amin, pos=pos, size=size, pivot=pivot), image(picture), {"type": "Button"}],
                 kids, active)
 
@@ -51,26 +51,30 @@ def panel_root(name, fields, children):
 
 # ---------------------------------------------------------------- the main menu
 
-TOP_H = 200          # the band across the top: the publisher's picture, or black
+ROW_Y = -(EDGE + 65)  # centre of the top row: 60 from the screen's top edge
+TOP_H = 250           # the band across the top behind that row: the publisher's picture, or black
 COUNTER = (400, 130)  # the coin and energy counters, each a button to its video offer
+ENERGY_W = 496        # the energy counter holds the countdown too
 
 
-def counter(name, icon, x, value_name, extra=None):
+def counter(name, icon, x, value_name, extra=None, width=COUNTER[0], value_width=220):
     kids = [
         node("Icon", [rect((0, 0.5), pos=(20 + 48, 0), size=(96, 96)), image(icon, raycast=False)]),
         label(value_name, "0", 44, GOLD if icon.endswith("coin") else CLOUD,
-              box=rect((0, 0.5), pos=(20 + 96 + 20 + 110, 0), size=(220, 60)), align=MIDDLE_LEFT),
+              box=rect((0, 0.5), pos=(20 + 96 + 20 + value_width / 2, 0), size=(value_width, 60)),
+              align=MIDDLE_LEFT),
         node("Plus", [rect((1, 0.5), pos=(-20 - 30, 0), size=(60, 60)), image("Pictures/button_green", raycast=False)],
              [label("Label", "+", 44)]),
     ] + (extra or [])
-    return node(name, [rect((0, 1), pos=(x + COUNTER[0] / 2, -(TOP_H / 2)), size=COUNTER),
+    return node(name, [rect((0, 1), pos=(x + width / 2, ROW_Y), size=(width, COUNTER[1])),
                        image("Pictures/frame_inner", "#1b2a4acc"), {"type": "Button"}], kids)
 
 
 def main_panel():
     p = "MainPanel/Form"
+    # Between the amount and the plus: icon 20..116, amount 136..276, countdown 296..396.
     energy_timer = label("Timer", "05:00", 30, CLOUD, bold=False,
-                         box=rect((0.5, 0), pos=(0, -30), size=(300, 40)))
+                         box=rect((0, 0.5), pos=(296 + 50, 0), size=(100, 40)))
     top = node("TopBar", [rect((0, 1), (1, 1), pos=(0, -TOP_H / 2), size=(0, TOP_H)),
                           image("Pictures/white", "#000000")], [])
     left_x = EDGE + 180  # centre of the left column of 360-wide buttons
@@ -80,21 +84,22 @@ def main_panel():
                    (360, 130), cn, en) for i, (n, cn, en) in enumerate(col)]
     small = [("SettingBtn", "设置", "Settings"), ("PrivacyBtn", "隐私", "Privacy"), ("MoreBtn", "更多", "More")]
     # From the right edge inwards: settings, privacy, more games, 40 apart.
-    corner = [pill(n, "Pictures/button_blue", (1, 1), (-(EDGE + 130 + i * (260 + 40)), -(TOP_H / 2)),
-                   (260, 120), cn, en) for i, (n, cn, en) in enumerate(small)]
+    corner = [pill(n, "Pictures/button_blue", (1, 1), (-(EDGE + 120 + i * (240 + 40)), ROW_Y - 5),
+                   (240, 120), cn, en) for i, (n, cn, en) in enumerate(small)]
     play = [
         pill("PlayTwoBtn", "Pictures/button_orange", (1, 0), (-(EDGE + 240), EDGE + 75), (480, 150),
              "关卡模式", "Levels"),
         pill("PlayOneBtn", "Pictures/button_orange", (1, 0), (-(EDGE + 240), EDGE + 150 + 40 + 75), (480, 150),
-             "自由骑行", "Free Ride",
-             [node("Cost", [rect((1, 1), pos=(-10, -10), size=(120, 56), pivot=(1, 1)),
-                            image("Pictures/white", "#1b2a4a99", raycast=False)],
-                   [node("Icon", [rect((0, 0.5), pos=(28, 0), size=(48, 48)), image("Pictures/energy", raycast=False)]),
-                    label("Amount", "-1", 30, CLOUD, box=rect((1, 0.5), pos=(-32, 0), size=(56, 48)))])]),
+             # The label moves right to make room for what a ride costs: the energy icon and "-1".
+             "自由骑行", "Free Ride", label_box=rect((0, 0), (1, 1), pos=(70, 0), size=(-140, 0)),
+             children=[node("Cost", [rect((0, 0.5), pos=(40 + 60, 0), size=(120, 56))],
+                   [node("Icon", [rect((0, 0.5), pos=(28, 0), size=(56, 56)), image("Pictures/energy", raycast=False)]),
+                    label("Amount", "-1", 30, CLOUD, box=rect((1, 0.5), pos=(-28, 0), size=(56, 48)))])]),
     ]
     form = node("Form", [stretch()], [
         counter("CoinsBtn", "Pictures/coin", EDGE, "Value"),
-        counter("BrawnBtn", "Pictures/energy", EDGE + COUNTER[0] + 40, "Value", [energy_timer]),
+        counter("BrawnBtn", "Pictures/energy", EDGE + COUNTER[0] + 40, "Value", [energy_timer],
+                width=ENERGY_W, value_width=140),
     ] + corner + column + play)
     fields = {
         "OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "MainPanel",
@@ -121,8 +126,10 @@ def level_button(n, x):
     return node(f"Level{n}", [rect(pos=(x, 20), size=(240, 240)), image("Pictures/button_orange"),
                               {"type": "Button"}], [
         label("Label", str(n), 72, CLOUD),
+        # The lock mark: a gray pill over the button, the lock and the level's number.
         node("Lock", [stretch(), image("Pictures/button_gray", raycast=False)],
-             [node("Icon", [rect(size=(96, 96)), image("Pictures/lock", raycast=False)])]),
+             [node("Icon", [rect(pos=(0, 30), size=(96, 96)), image("Pictures/lock", raycast=False)]),
+              label("Number", str(n), 44, INK_SOFT, box=rect(pos=(0, -60), size=(200, 60)))]),
     ])
 
 
@@ -135,9 +142,10 @@ def level_panel():
         pages.append(node(f"Page{page + 1}", [stretch()], [level_button(n, x) for n, x in zip(ids, xs)],
                           active=page == 0))
     arrows = [
-        node("PrevBtn", [rect((0, 0.5), pos=(PAD + 60, 20), size=(120, 120)), image("Pictures/arrow_left"),
+        # On the card's side edges, clear of the level buttons.
+        node("PrevBtn", [rect((0, 0.5), pos=(0, 20), size=(120, 120)), image("Pictures/arrow_left"),
                          {"type": "Button"}]),
-        node("NextBtn", [rect((1, 0.5), pos=(-(PAD + 60), 20), size=(120, 120)), image("Pictures/arrow_right"),
+        node("NextBtn", [rect((1, 0.5), pos=(0, 20), size=(120, 120)), image("Pictures/arrow_right"),
                          {"type": "Button"}]),
     ]
     unlock = pill("UnlockAllBtn", "Pictures/button_orange", (0.5, 0), (0, PAD + 65), (480, 130),
@@ -159,7 +167,8 @@ def level_panel():
 
 # ---------------------------------------------------------------- the video offers
 
-def offer(panel, title_cn, title_en, icon, amount, msg_cn, msg_en, close_field, video_field, video_cn, video_en):
+def offer(panel, title_cn, title_en, icon, amount, msg_cn, msg_en, close_field, video_field, video_cn, video_en,
+          hint_cn="看一段视频即可领取", hint_en="Watch a video to collect"):
     p = f"{panel}/Form"
     reward = node("Reward", [rect((0.5, 1), pos=(0, -(40 + 40 + 70)), size=(900 - 2 * PAD, 140)),
                              image("Pictures/frame_inner")], [
@@ -168,12 +177,12 @@ def offer(panel, title_cn, title_en, icon, amount, msg_cn, msg_en, close_field, 
         if amount else label("Amount", msg_cn, 40, INK, False, msg_cn, msg_en,
                              box=rect((0.5, 0.5), pos=(60, 0), size=(480, 100))),
     ])
-    hint = label("Message", msg_cn, 30, INK_SOFT, False, msg_cn, msg_en,
+    hint = label("Hint", hint_cn, 30, INK_SOFT, False, hint_cn, hint_en,
                  box=rect((0.5, 1), pos=(0, -(40 + 40 + 140 + 40 + 25)), size=(900 - 2 * PAD, 50)))
     video = pill("VideoBtn", "Pictures/button_green", (0.5, 0), (0, PAD + 65), (420, 130), video_cn, video_en,
                  [video_mark()])
     form = node("Form", [rect(size=(900, 560)), image("Pictures/frame_panel")],
-                [title(title_cn, title_en), reward] + ([hint] if amount else []) + [video, close_button((900, 560))])
+                [title(title_cn, title_en), reward, hint, video, close_button((900, 560))])
     fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel, "formTransForm": p,
               "IsPortrait": False, "buttons": [f"{p}/VideoBtn"],
               close_field: f"{p}/CloseBtn:Button", video_field: f"{p}/VideoBtn:Button"}
@@ -192,7 +201,7 @@ def main():
                             "免费领取", "Get Free"),
         "UnlockPanel": offer("UnlockPanel", "解锁关卡", "Unlock Level", "Pictures/lock", None,
                              "解锁下一关", "Unlock the next level", "closeBtn", "unLockBtn",
-                             "解锁", "Unlock"),
+                             "解锁", "Unlock", "看一段视频即可解锁", "Watch a video to unlock"),
     }
     for name, data in layouts.items():
         with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:

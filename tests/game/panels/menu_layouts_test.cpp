@@ -1,0 +1,126 @@
+// The menu's panel layouts against the look of the game's UI: the main menu's buttons keep
+// the screen margin, their size and their gaps; every dialog's buttons are large enough
+// and on its card; every word carries both languages.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/store/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/ui/language_text_component.h"
+#include "game/panels/main_panel.h"
+#include "game/ui/safe_area.h"
+#include "tests/game/ride/ride_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+constexpr float kEdge = 60, kGap = 40, kTouchMin = 120, kClose = 110;
+constexpr float kSlack = 0.5f;
+
+class MenuLayouts : public ::testing::Test, public RideWorld {
+ protected:
+  void SetUp() override {
+    SetSafeSizeSource([](SafeSizeCallback) {});
+    Prefs::SetInt(BrawnManager::firstValueName, 1);
+    BrawnManager::Instance().SetLevels(3);
+    BrawnManager::Instance().SetBrawns(6);
+  }
+  void TearDown() override { SetSafeSizeSource(nullptr); }
+
+  UiBox CanvasBox(const Entity& e) {
+    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+    const UiRect& r = *e.GetComponent<UiRect>();
+    Vec2 c0 = canvas.toScreen.Apply({0, 0});
+    float scale = (canvas.toScreen.Apply(canvas.localSize) - c0).x / canvas.localSize.x;
+    Vec2 centre = (r.ScreenCenter() - c0) * (1 / scale);
+    return {centre.x - r.localSize.x / 2, centre.y - r.localSize.y / 2, r.localSize.x,
+            r.localSize.y};
+  }
+  static void ForEach(Entity& e, const std::function<void(Entity&)>& fn) {
+    if (!e.ActiveInHierarchy()) return;
+    fn(e);
+    for (size_t i = 0; i < e.ChildCount(); ++i) ForEach(*e.Child(i), fn);
+  }
+  static std::vector<Entity*> Buttons(Entity& root) {
+    std::vector<Entity*> out;
+    ForEach(root, [&](Entity& e) {
+      if (e.GetComponent<Button>()) out.push_back(&e);
+    });
+    return out;
+  }
+  // Words follow the language; texts without a pair are numbers the code fills.
+  static void ExpectTexts(Entity& root) {
+    ForEach(root, [&](Entity& e) {
+      const Text* t = e.GetComponent<Text>();
+      if (!t) return;
+      const auto* lang = e.GetComponent<LanguageTextComponent>();
+      if (!lang) {
+        EXPECT_EQ(t->GetText().find_first_not_of("0123456789+-/: "), std::string::npos)
+            << e.Parent()->Name() << "/" << e.Name() << " shows words in one language only";
+        return;
+      }
+      EXPECT_FALSE(lang->ChineseText.empty()) << e.Parent()->Name();
+      EXPECT_FALSE(lang->EnglishText.empty()) << e.Parent()->Name();
+    });
+  }
+  void ExpectLarge(Entity& e) {
+    UiBox b = CanvasBox(e);
+    const float min = e.Name() == "CloseBtn" ? kClose : kTouchMin;
+    EXPECT_GE(b.w, min) << e.Name();
+    EXPECT_GE(b.h, min) << e.Name();
+  }
+};
+
+TEST_F(MenuLayouts, TheMainMenuKeepsItsButtonsLargeApartAndInsideTheScreenMargin) {
+  auto* main = UIManager::Instance().ShowPanel<MainPanel>();
+  ASSERT_NE(main, nullptr);
+  Frames(30);
+  const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+  const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
+  std::vector<Entity*> buttons = Buttons(main->entity());
+  EXPECT_EQ(buttons.size(), 11u);
+  for (Entity* e : buttons) {
+    ExpectLarge(*e);
+    UiBox b = CanvasBox(*e);
+    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
+    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
+  }
+  for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t j = i + 1; j < buttons.size(); ++j) {
+      UiBox a = CanvasBox(*buttons[i]), b = CanvasBox(*buttons[j]);
+      float gap = std::max(std::max(b.x - a.xMax(), a.x - b.xMax()),
+                           std::max(b.y - a.yMax(), a.y - b.yMax()));
+      EXPECT_GE(gap, kGap - kSlack) << buttons[i]->Name() << " and " << buttons[j]->Name();
+    }
+  ExpectTexts(main->entity());
+}
+
+TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
+  for (const char* name : {"LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel"}) {
+    SCOPED_TRACE(name);
+    BasePanel* panel = UIManager::Instance().ShowPanel(name);
+    ASSERT_NE(panel, nullptr);
+    Frames(90);
+    UiBox card = CanvasBox(panel->formTransForm->entity());
+    std::vector<Entity*> buttons = Buttons(panel->entity());
+    EXPECT_GE(buttons.size(), 2u);
+    for (Entity* e : buttons) {
+      ExpectLarge(*e);
+      // Close and the page arrows sit across the card's edge, their centres on it.
+      Vec2 c = CanvasBox(*e).Center();
+      EXPECT_TRUE(c.x >= card.x - kSlack && c.x <= card.xMax() + kSlack && c.y >= card.y - kSlack &&
+                  c.y <= card.yMax() + kSlack)
+          << e->Name();
+    }
+    ExpectTexts(panel->entity());
+    UIManager::Instance().HidePanel(name);
+    Frames(40);
+  }
+}
+
+}  // namespace
+}  // namespace km::game::testing
