@@ -8,6 +8,7 @@
 #include "engine/host/desktop_sdk.h"
 #include "game/bridge/bridge_views.h"
 #include "game/bridge/client_ide_message.h"
+#include "game/bridge/client_ide_system.h"
 
 namespace km {
 namespace {
@@ -26,11 +27,30 @@ void BM_ChannelParse(benchmark::State& state) {
   const std::string json = host::DefaultChannelJson();
   int served = 0;
   game::ChannelCallback cb = [&served](const game::ChannelObj& c) { served += c.safeSize() + 1; };
-  bench::AllocScope allocs(state);
+  // Requests are parked as the game parks them, through the command, a batch at a time
+  // outside the timing (and outside the allocation count): what is measured is the answer.
+  constexpr int kBatch = 512;
+  int parked = 0;
+  uint64_t parkingAllocs = 0;
+  const uint64_t allocStart = bench::AllocationCount();
   for (auto _ : state) {
-    receiver->ActionCh.push_back(cb);
+    if (parked == 0) {
+      state.PauseTiming();
+      const uint64_t before = bench::AllocationCount();
+      Log::SetConsole(false);
+      for (int i = 0; i < kBatch; ++i) game::ClientIdeSystem::Control("onChannelInfo", cb);
+      Log::SetConsole(true);
+      host::HostBridge::Of(engine).ClearSent();
+      parkingAllocs += bench::AllocationCount() - before;
+      parked = kBatch;
+      state.ResumeTiming();
+    }
     receiver->OnMessage("callChannel", json);
+    --parked;
   }
+  const double its = double(state.iterations());
+  state.counters["allocs/iter"] =
+      its > 0 ? double(bench::AllocationCount() - allocStart - parkingAllocs) / its : 0.0;
   if (served != int(state.iterations())) state.SkipWithError("a callback was not served");
 }
 BENCHMARK(BM_ChannelParse);

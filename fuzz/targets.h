@@ -17,14 +17,12 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// "callChannel": with the operate-event handler present, and without it.
+// "callChannel": the record read in full, then handed to a callback.
 inline void ChannelMessage(const uint8_t* data, size_t size) {
   std::string_view text = AsText(data, size);
   game::ChannelFields fields;
   std::vector<bool> entrance;
-  game::ReadChannelConfig(text, fields, &entrance);
-  game::ChannelFields again;
-  game::ReadChannelConfig(text, again, nullptr);
+  game::ReadChannelConfig(text, fields, entrance);
   (void)game::ChannelObj::From(fields, entrance);
 }
 

@@ -91,7 +91,7 @@ void Text(const nlohmann::json& j, const char* key, std::string& field) {
   if (it == j.end()) return void(field.clear());
   if (!it->is_string())
     throw Abandon{fmt::format("'{}' must be a string, got {}", key, TypeOf(*it))};
-  field = it->get<std::string>();
+  field = it->get_ref<const std::string&>();  // assigned: the field keeps its room
 }
 
 template <class E, size_t N>
@@ -178,7 +178,7 @@ std::vector<bool> ParseEntrance(std::string_view text) {
   return out;
 }
 
-bool ReadChannelConfig(std::string_view json, ChannelFields& f, std::vector<bool>* entrance) {
+bool ReadChannelConfig(std::string_view json, ChannelFields& f, std::vector<bool>& entrance) {
   auto j = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Log::Error("channel configuration is not a JSON object: '" + Clip(json) + "'");
@@ -196,17 +196,13 @@ bool ReadChannelConfig(std::string_view json, ChannelFields& f, std::vector<bool
     Member(j, "platform", f.platform, Platform::Null, kPlatformNames, "Platform");
     Bool(j, "showSideCard", f.showSideCard);
     Int(j, "safeSize", f.safeSize);
-    if (!entrance) {
-      Log::Error("channel configuration: no operate-event handler, keys after 'safeSize' skipped");
-      return false;
-    }
     auto it = j.find("entrance");
     if (it == j.end()) {
-      entrance->clear();
+      entrance.clear();
     } else if (!it->is_string()) {
       throw Abandon{fmt::format("'entrance' must be a string, got {}", TypeOf(*it))};
     } else {
-      *entrance = ParseEntrance(it->get_ref<const std::string&>());
+      entrance = ParseEntrance(it->get_ref<const std::string&>());
     }
     Text(j, "SCIauthor", f.SCIauthor);
     Text(j, "SCInumber", f.SCInumber);

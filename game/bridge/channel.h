@@ -102,12 +102,11 @@ class ChannelObj {
 // (after the first sixteen such pieces, one line counts the rest).
 std::vector<bool> ParseEntrance(std::string_view text);
 
-// Reads a non-empty "callChannel" JSON object into `fields`, key by key in the fixed
-// order: a present key overwrites its field, a missing one sets its default. A value of the
-// wrong JSON type or an unknown member name stops the reading there with a logged error
-// (earlier keys keep their new values, later fields their old ones). `entrance` is the
-// operate-event handler's list; without one the reading stops after "safeSize" with an
-// error. True when every key was read.
-bool ReadChannelConfig(std::string_view json, ChannelFields& fields, std::vector<bool>* entrance);
+// Reads a non-empty "callChannel" JSON object into `fields` and `entrance` (the switches
+// of the operate-event handler), key by key in the fixed order: a present key overwrites
+// its field, a missing one sets its default. A value of the wrong JSON type or an unknown
+// member name stops the reading there with a logged error and false; what was read is then
+// half a record, so the receiver reads into a scratch copy and keeps its configuration.
+bool ReadChannelConfig(std::string_view json, ChannelFields& fields, std::vector<bool>& entrance);
 
 }  // namespace km::game

@@ -154,18 +154,14 @@ bool ClientIdeMessage::OnMessage(const std::string& method, const std::string& t
 
 void ClientIdeMessage::callMsg(const std::string& text) {
   Log::Info("接收成功");
-  if (text.empty() || !Action) return;
-  auto cb = std::move(Action);
-  Action = nullptr;
-  cb(true);
+  // An empty success is no answer: the video's callback waits for the real one.
+  if (text.empty()) return;
+  if (auto cb = Action.Take()) cb(true);
 }
 
 void ClientIdeMessage::callFail(const std::string& text) {
   Log::Info("err：" + Clip(text));
-  if (!Action) return;
-  auto cb = std::move(Action);
-  Action = nullptr;
-  cb(false);
+  if (auto cb = Action.Take()) cb(false);
 }
 
 // ---------------------------------------------------------------- configuration
@@ -174,58 +170,67 @@ OperateEventHandler* ClientIdeMessage::OperateHandler() const {
   return entity().GetComponentInChildren<OperateEventHandler>(true);
 }
 
+// A record replaces the configuration only when it is read in full: a refused one leaves
+// every field as it was, and its answer still serves the oldest request, with the
+// configuration held. Without an operate-event handler the entrance switches have nowhere
+// to live; the rest of the record is kept and requests are served with no entrances.
 void ClientIdeMessage::callChannel(const std::string& text) {
   OperateEventHandler* handler = OperateHandler();
   if (text.empty()) {
     Log::Info("使用默认参数");
-    if (!handler) {
-      Log::Error("channel configuration: no operate-event handler, no callback served");
-      return;
-    }
-  } else if (!ReadChannelConfig(text, *this, handler ? &handler->entranceArr : nullptr)) {
-    return;
+  } else if (ReadChannelConfig(text, readFields_, readEntrance_)) {
+    std::swap(static_cast<ChannelFields&>(*this), readFields_);
+    if (handler)
+      std::swap(handler->entranceArr, readEntrance_);
+    else if (!readEntrance_.empty())
+      Log::Error("channel configuration: no operate-event handler, its entrance switches dropped");
+  } else {
+    Log::Error("channel configuration refused: the configuration held so far stays");
   }
-  if (ActionCh.empty()) return;
-  // Taken off the list before the call: the callback may ask again.
-  auto cb = std::move(ActionCh.front());
-  ActionCh.pop_front();
-  if (cb) cb(ChannelObj::From(*this, handler->entranceArr));
+  ServeChannel(handler);
+}
+
+void ClientIdeMessage::ServeChannel(OperateEventHandler* handler) {
+  ChannelCallback cb = ActionCh.Take();
+  if (!cb) return;
+  cb(ChannelObj::From(*this, handler ? handler->entranceArr : std::vector<bool>()));
 }
 
 void ClientIdeMessage::callRpkAdInfo(const std::string& text) {
   std::string error;
   auto info = ParseRpkADInfo(text, &error);
+  RpkAdCallback cb = ActionRpkAd.Take();
   if (!info) {
     Log::Info("未获取到参数");
-    return;
+    if (cb) Log::Error("ad parameters refused (" + error + "): the request gets empty ones");
   }
-  if (ActionRpkAd.empty()) return;
-  auto cb = std::move(ActionRpkAd.front());
-  ActionRpkAd.pop_front();
-  if (cb) cb(*info);
+  if (cb) cb(info ? *info : RpkADInfo());
 }
 
+// The oldest request is served by every answer: a refused answer gives it no picture.
 void ClientIdeMessage::callImgArr(const std::string& text) {
+  PictureCallback cb = ActionIMG.Take();
   std::string error;
   auto msg = SplitPictureMessage(text, &error);
   if (!msg) {
-    Log::Error("picture answer abandoned: " + error);
+    Log::Error("picture answer refused: " + error + "; the request gets no picture");
+    if (cb) cb(nullptr);
+    return;
+  }
+  if (!msg->picture.empty()) {
+    Sprite pic = PictureFromBase64(msg->picture, &error);
+    if (!pic) Log::Error(fmt::format("picture answer {}: {}", msg->index, error));
+    if (cb) cb(std::move(pic));
     return;
   }
   OperateEventHandler* handler = OperateHandler();
   size_t defaults = handler ? handler->defaultPictures.size() : 0;
   if (size_t(msg->index) > defaults) {
-    Log::Error(fmt::format("picture answer abandoned: index {} outside the {} default pictures",
-                           msg->index, defaults));
-    return;
-  }
-  if (ActionIMG.empty()) return;
-  auto cb = std::move(ActionIMG.front());
-  ActionIMG.pop_front();
-  if (!msg->picture.empty()) {
-    Sprite pic = PictureFromBase64(msg->picture, &error);
-    if (!pic) Log::Error(fmt::format("picture answer {}: {}", msg->index, error));
-    if (cb) cb(std::move(pic));
+    Log::Error(fmt::format(
+        "picture answer refused: index {} outside the {} default pictures; the request gets "
+        "no picture",
+        msg->index, defaults));
+    if (cb) cb(nullptr);
     return;
   }
   if (cb) cb(handler->defaultPictures[size_t(msg->index) - 1]);
@@ -233,18 +238,12 @@ void ClientIdeMessage::callImgArr(const std::string& text) {
 }
 
 void ClientIdeMessage::callBool(const std::string& text) {
-  if (ActionBool.empty()) return;
-  auto cb = std::move(ActionBool.front());
-  ActionBool.pop_front();
-  if (cb) cb(text == "true");
+  if (auto cb = ActionBool.Take()) cb(text == "true");
 }
 
 void ClientIdeMessage::callYSVal(const std::string& text) {
   if (text.empty()) Log::Info("没有接收到参数");
-  if (!ActionString) return;
-  auto cb = std::move(ActionString);
-  ActionString = nullptr;
-  cb(text);
+  if (auto cb = ActionString.Take()) cb(text);
 }
 
 void ClientIdeMessage::callAbPath(const std::string& text) {
@@ -260,14 +259,13 @@ void ClientIdeMessage::callAbPath(const std::string& text) {
       }
       list.push_back(e.get<std::string>());
     }
+  TextListCallback cb = ActionAb.Take();
   if (!ok) {
-    Log::Error("asset paths are not a JSON list of strings: '" + Clip(text) + "'");
-    return;
+    Log::Error("asset paths are not a JSON list of strings: '" + Clip(text) +
+               "'; the request gets an empty list");
+    list.clear();
   }
-  if (!ActionAb) return;
-  auto cb = std::move(ActionAb);
-  ActionAb = nullptr;
-  cb(list);
+  if (cb) cb(list);
 }
 
 // ---------------------------------------------------------------- views

@@ -14,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "game/bridge/ad_records.h"
 #include "game/bridge/channel.h"
+#include "game/bridge/pending_answers.h"
 #include "game/bridge/picture_message.h"
 
 namespace km {
@@ -38,15 +39,16 @@ class ClientIdeMessage : public Component, public ChannelFields {
   // The one receiver of the current engine, or nullptr.
   static ClientIdeMessage* Instance();
 
-  // Pending-callback slots: single slots hold the latest request's callback only, lists
-  // keep every pending callback and each answer serves the oldest.
-  BoolCallback Action;
-  std::deque<PictureCallback> ActionIMG;
-  std::deque<ChannelCallback> ActionCh;
-  std::deque<RpkAdCallback> ActionRpkAd;
-  std::deque<BoolCallback> ActionBool;
-  TextCallback ActionString;
-  TextListCallback ActionAb;
+  // Pending-callback slots, filled only by the outgoing commands (ClientIdeSystem). Each
+  // answer serves and removes one callback, whatever its content: a refused answer serves
+  // its request with the safe default of its kind rather than leave it waiting.
+  SingleAnswer<BoolCallback> Action;             // "callMsg" / "callFail"
+  AnswerList<PictureCallback> ActionIMG;         // "callImgArr"
+  AnswerList<ChannelCallback> ActionCh;          // "callChannel"
+  AnswerList<RpkAdCallback> ActionRpkAd;         // "callRpkAdInfo"
+  AnswerList<BoolCallback> ActionBool;           // "callBool"
+  SingleAnswer<TextCallback> ActionString;       // "callYSVal"
+  SingleAnswer<TextListCallback> ActionAb;       // "callAbPath"
 
   int width = 1920;  // design resolution of the UI, set in the scene
   int height = 1080;
@@ -93,6 +95,11 @@ class ClientIdeMessage : public Component, public ChannelFields {
 
  private:
   void OnSceneLoaded(Scene& scene);
+  void ServeChannel(OperateEventHandler* handler);
+  // A record read in full before it replaces the configuration (its strings keep their
+  // room from one record to the next).
+  ChannelFields readFields_;
+  std::vector<bool> readEntrance_;
   bool duplicate_ = false;
   bool subscribed_ = false;
 };

@@ -41,7 +41,7 @@ void ClientIdeSystem::IS_VELTA_CLIENT(const std::string& name, const std::string
     // A plain video command empties the slot; no receiver to empty is no harm then.
     ClientIdeMessage* r = ClientIdeMessage::Instance();
     if (callback && !r) return void(Receiver(name));
-    if (r) r->Action = std::move(callback);
+    if (r) r->Action.Park(std::move(callback));
   }
   ClientCell(name, parameter);
 }
@@ -51,7 +51,7 @@ void ClientIdeSystem::IS_VELTA_C_CLIENT(const std::string& name, const std::stri
   Log::Info(CellLine("#fbff00", name, parameter));
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionBool.push_back(std::move(callback));
+  r->ActionBool.Park(std::move(callback));
   ClientCell(name, parameter);
 }
 
@@ -60,7 +60,7 @@ void ClientIdeSystem::IS_VELTA_CLIENT_IMG(const std::string& name, const std::st
   Log::Info(CellLine("#fbff11", name, parameter));
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionIMG.push_back(std::move(callback));
+  r->ActionIMG.Park(std::move(callback));
   ClientCell(name, parameter);
 }
 
@@ -69,7 +69,7 @@ void ClientIdeSystem::IS_VELTA_CLIENT_CHANNEL(const std::string& name, const std
   Log::Info(CellLine("#fbff00", name, parameter));
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionCh.push_back(std::move(callback));
+  r->ActionCh.Park(std::move(callback));
   ClientCell(name, parameter);
 }
 
@@ -78,7 +78,7 @@ void ClientIdeSystem::IS_VELTA_AB_PATH(const std::string& name, const std::strin
   Log::Info(CellLine("#fbff00", name, parameter));
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionAb = std::move(callback);
+  r->ActionAb.Park(std::move(callback));
   ClientCell(name, parameter);
 }
 
@@ -86,7 +86,7 @@ void ClientIdeSystem::IS_VELTA_RPK_AD(const std::string& name, RpkAdCallback cal
   Log::Info("<color=#fbff00> ============== Cell: 请求AD参数 ============ </color>");
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionRpkAd.push_back(std::move(callback));
+  r->ActionRpkAd.Park(std::move(callback));
   ClientCell(name, "");
 }
 
@@ -95,7 +95,7 @@ void ClientIdeSystem::Is_VELTA_RPK_YSVAL(const std::string& name, TextCallback c
             " , parame: 隐私政策内容 ============ </color>");
   ClientIdeMessage* r = Receiver(name);
   if (!r) return;
-  r->ActionString = std::move(callback);
+  r->ActionString.Park(std::move(callback));
   ClientCell(name, "");
 }
 

@@ -30,7 +30,7 @@ TEST_F(CommandChannel, EachFamilyLogsItsLineParksItsCallbackAndSends) {
        [] { ClientIdeSystem::Control("ADShowVideo", "Coins", BoolCallback([](bool) {})); },
        "<color=#005aff> ============== Cell: ADShowVideo , parame: Coins ============ </color>",
        {"ADShowVideo", "Coins"},
-       [](ClientIdeMessage& r) { return bool(r.Action); }},
+       [](ClientIdeMessage& r) { return r.Action.Waiting(); }},
       {"shortcut",
        [] { ClientIdeSystem::Control("onInstallShortcut", BoolCallback([](bool) {})); },
        "<color=#fbff00> ============== Cell: onInstallShortcut , parame:  ============ </color>",
@@ -50,7 +50,7 @@ TEST_F(CommandChannel, EachFamilyLogsItsLineParksItsCallbackAndSends) {
        [] { ClientIdeSystem::Control("onAbPath", TextListCallback([](const auto&) {})); },
        "<color=#fbff00> ============== Cell: onAbPath , parame:  ============ </color>",
        {"onAbPath", ""},
-       [](ClientIdeMessage& r) { return bool(r.ActionAb); }},
+       [](ClientIdeMessage& r) { return r.ActionAb.Waiting(); }},
       {"ad parameters",
        [] { ClientIdeSystem::Control("getAdInfo", RpkAdCallback([](const RpkADInfo&) {})); },
        "<color=#fbff00> ============== Cell: 请求AD参数 ============ </color>",
@@ -61,7 +61,7 @@ TEST_F(CommandChannel, EachFamilyLogsItsLineParksItsCallbackAndSends) {
        "<color=#fbff00> ============== Cell: YinSiZhengCeVal , parame: 隐私政策内容 ============ "
        "</color>",
        {"YinSiZhengCeVal", ""},
-       [](ClientIdeMessage& r) { return bool(r.ActionString); }},
+       [](ClientIdeMessage& r) { return r.ActionString.Waiting(); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +176,7 @@ TEST_F(CommandChannel, ShortcutAnswersGoToTheBoolListWhicheverOverload) {
   ClientIdeSystem::Control("onHasShortcutInstalled", "",
                            BoolCallback([&](bool b) { answers.push_back(!b); }));
   EXPECT_EQ(receiver->ActionBool.size(), 2u);
-  EXPECT_FALSE(receiver->Action);
+  EXPECT_FALSE(receiver->Action.Waiting());
   Send("callBool", "true");
   Send("callBool", "yes");
   Send("callBool", "true");  // nobody waits: ignored
@@ -229,8 +229,9 @@ TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.sent.first);
     host::HostBridge::Of(engine).ClearSent();
-    receiver->ActionBool.clear();
-    receiver->Action = nullptr;
+    // Whatever the case before left waiting is answered first.
+    while (receiver->ActionBool.Waiting()) Send("callBool", "false");
+    if (receiver->Action.Waiting()) Send("callFail", "");
     log.Clear();
     c.send([](bool) {});
     EXPECT_EQ(Pairs(Sent()), std::vector<Cmd>{c.sent});
@@ -238,7 +239,7 @@ TEST_F(CommandChannel, BoolAnswersAreRoutedByTheCommandName) {
                              "> ============== Cell: " + c.sent.first +
                              " , parame: " + c.sent.second + " ============ </color>"));
     EXPECT_EQ(receiver->ActionBool.size(), c.inBoolList ? 1u : 0u);
-    EXPECT_EQ(bool(receiver->Action), c.inVideoSlot);
+    EXPECT_EQ(receiver->Action.Waiting(), c.inVideoSlot);
   }
 }
 

@@ -111,52 +111,108 @@ TEST_F(Receiver, PresentKeysOverwriteAndMissingOnesFallBackToDefaults) {
   EXPECT_EQ(c.AGE(), 16);
 }
 
-// A bad value stops the reading at its key: the keys before it keep their new values, the
-// later fields their old ones, and nobody is served.
-TEST_F(Receiver, ABadValueAbandonsTheMessageAtItsKey) {
+// A bad value refuses the whole record: the receiver keeps the configuration it held (no
+// half-written fields), and the answer still serves its request with that configuration.
+TEST_F(Receiver, ARefusedRecordChangesNothingAndStillServesItsRequest) {
   const std::string deep = std::string(150000, '[') + std::string(150000, ']');
   struct Case {
     std::string json;
     const char* error;
-    Channel channel;                // read before the bad key
-    bool moreGames;                 // the old value true survives when the bad key comes first
-    const char* SCInumber = "old";  // read before "AGE": reset when missing
   } cases[] = {
-      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean",
-       Channel::vivo, true},
+      {R"({"channelName":"vivo","moreGames":"true"})", "'moreGames' must be a boolean"},
       {R"({"channelName":"vivo","moreGames":false,"safeSize":1.5})",
-       "'safeSize' must be an integer", Channel::vivo, false},
-      {R"({"channelName":"Oppo"})", "no Channel member", Channel::huawei, true},
-      {R"({"channelName":"27"})", "no Channel member", Channel::huawei, true},
-      {R"({"channelName":"xiaomi","platform":"Linux"})", "no Platform member", Channel::xiaomi,
-       false},
-      {R"({"channelName":"vivo","mail":7})", "'mail' must be a string", Channel::vivo, true},
-      {R"({"AGE":"8"})", "'AGE' must be an integer", Channel::Null, false, ""},
-      {R"([1,2])", "not a JSON object", Channel::huawei, true},
-      {"{\"channelName\":\"vivo\",", "not a JSON object", Channel::huawei, true},
-      {"{\"mail\":\"\xff\xfe\"}", "not a JSON object", Channel::huawei, true},
+       "'safeSize' must be an integer"},
+      {R"({"channelName":"Oppo"})", "no Channel member"},
+      {R"({"channelName":"27"})", "no Channel member"},
+      {R"({"channelName":"xiaomi","platform":"Linux"})", "no Platform member"},
+      {R"({"channelName":"vivo","mail":7})", "'mail' must be a string"},
+      {R"({"channelName":"vivo","entrance":true})", "'entrance' must be a string"},
+      {R"({"AGE":"8"})", "'AGE' must be an integer"},
+      {R"([1,2])", "not a JSON object"},
+      {"{\"channelName\":\"vivo\",", "not a JSON object"},
+      {"{\"mail\":\"\xff\xfe\"}", "not a JSON object"},
       // Deep nesting where a number belongs is refused like any other wrong type.
-      {R"({"channelName":"vivo","AGE":)" + deep + "}", "'AGE' must be an integer, got array",
-       Channel::vivo, false, ""},
-      {R"({"safeSize":)" + deep + "}", "'safeSize' must be an integer, got array", Channel::Null,
-       false},
+      {R"({"channelName":"vivo","AGE":)" + deep + "}", "'AGE' must be an integer, got array"},
+      {R"({"safeSize":)" + deep + "}", "'safeSize' must be an integer, got array"},
   };
+  operate->entranceArr = {true, true};
   for (auto& c : cases) {
     SCOPED_TRACE(c.json.substr(0, 60));
     receiver->initChannel = Channel::huawei;
     receiver->moreGames = true;
     receiver->SCInumber = "old";
+    receiver->safeSize = 24;
     served.clear();
     log.Clear();
     AskChannel();
     Send("callChannel", c.json);
     EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
-    EXPECT_TRUE(served.empty());
-    EXPECT_EQ(receiver->initChannel, c.channel);
-    EXPECT_EQ(receiver->moreGames, c.moreGames);
-    EXPECT_EQ(receiver->SCInumber, c.SCInumber);
-    receiver->ActionCh.clear();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the configuration held so far stays"));
+    EXPECT_EQ(receiver->initChannel, Channel::huawei) << "nothing of the refused record is kept";
+    EXPECT_TRUE(receiver->moreGames);
+    EXPECT_EQ(receiver->SCInumber, "old");
+    EXPECT_EQ(receiver->safeSize, 24);
+    EXPECT_EQ(operate->entranceArr, (std::vector<bool>{true, true}));
+    ASSERT_EQ(served.size(), 1u) << "the answer serves its request all the same";
+    EXPECT_EQ(served[0].initChannel(), Channel::huawei);
+    EXPECT_EQ(served[0].safeSize(), 24);
+    EXPECT_EQ(served[0].entranceArr(), (std::vector<bool>{true, true}));
+    EXPECT_FALSE(receiver->ActionCh.Waiting());
   }
+}
+
+// Every answer serves and removes exactly one request, whatever its content: a refused
+// answer never leaves its callback waiting for the next request's answer, and the lists do
+// not grow however many answers are refused.
+TEST_F(Receiver, OneAnswerServesOneCallbackWhateverItsContent) {
+  std::vector<std::string> order;
+  auto askChannel = [&](const char* who) {
+    ClientIdeSystem::Control("onChannelInfo", ChannelCallback([&order, who](const ChannelObj& c) {
+                               order.push_back(std::string(who) + ":" + ToString(c.initChannel()));
+                             }));
+  };
+  auto askPicture = [&](const char* who) {
+    ClientIdeSystem::Control("CustomizeImg", 2, PictureCallback([&order, who](Sprite p) {
+                               order.push_back(std::string(who) + ":" +
+                                               (p ? std::to_string(p->width) : "none"));
+                             }));
+  };
+  auto askAd = [&](const char* who) {
+    ClientIdeSystem::Control("getAdInfo", RpkAdCallback([&order, who](const RpkADInfo& i) {
+                               order.push_back(std::string(who) + ":" + i.RewardId);
+                             }));
+  };
+  Send("callChannel", R"({"channelName":"vivo"})");  // the configuration held
+  askChannel("first");
+  askChannel("second");
+  Send("callChannel", R"({"channelName":"oppo","moreGames":"yes"})");
+  Send("callChannel", R"({"channelName":"honor"})");
+  askPicture("first");
+  askPicture("second");
+  Send("callImgArr", "2-Nexa-");
+  Send("callImgArr", "2_Nexa_");
+  askAd("first");
+  askAd("second");
+  Send("callRpkAdInfo", "{");
+  Send("callRpkAdInfo", R"({"RewardId":"r2"})");
+  EXPECT_EQ(order, (std::vector<std::string>{"first:vivo", "second:honor", "first:none",
+                                             "second:2", "first:", "second:r2"}));
+
+  // A long run of refused answers leaves nothing behind.
+  for (int i = 0; i < 200; ++i) {
+    askChannel("x");
+    askPicture("x");
+    askAd("x");
+    host::Deliver("ClientIdeMessage", "callChannel", R"({"safeSize":"40"})");
+    host::Deliver("ClientIdeMessage", "callImgArr", "9_Nexa_");
+    host::Deliver("ClientIdeMessage", "callRpkAdInfo", "[]");
+  }
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(receiver->ActionCh.size(), 0u);
+  EXPECT_EQ(receiver->ActionIMG.size(), 0u);
+  EXPECT_EQ(receiver->ActionRpkAd.size(), 0u);
+  EXPECT_EQ(order.size(), 6u + 600u);
+  EXPECT_EQ(receiver->safeSize, 0) << "no refused record wrote its safe-area size";
 }
 
 // The SDK names channels and platforms by these exact texts (or by their numbers).
@@ -221,17 +277,22 @@ TEST_F(Receiver, EntranceWordsAreBooleansOrLoggedFalse) {
   EXPECT_EQ(operate->entranceArr, (std::vector<bool>{true, false, false}));
 }
 
-TEST_F(Receiver, WithoutTheOperateHandlerTheConfigurationStopsAfterSafeSize) {
+// Without an operate-event handler (its template missing) the record is kept but its
+// entrance switches have nowhere to go; requests are still served, with no entrances.
+TEST_F(Receiver, WithoutTheOperateHandlerTheRecordIsKeptWithoutEntrances) {
   DestroyImmediate(&operate->entity());
   receiver->AGE = 3;
   AskChannel();
-  Send("callChannel", R"({"channelName":"vivo","safeSize":20,"AGE":18})");
+  Send("callChannel", R"({"channelName":"vivo","safeSize":20,"entrance":"true","AGE":18})");
   EXPECT_EQ(receiver->initChannel, Channel::vivo);
   EXPECT_EQ(receiver->safeSize, 20);
-  EXPECT_EQ(receiver->AGE, 3);
-  Send("callChannel", "");
-  EXPECT_TRUE(served.empty());
+  EXPECT_EQ(receiver->AGE, 18);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "no operate-event handler"));
+  AskChannel();
+  Send("callChannel", "");
+  ASSERT_EQ(served.size(), 2u);
+  EXPECT_EQ(served[1].safeSize(), 20);
+  EXPECT_TRUE(served[1].entranceArr().empty());
 }
 
 TEST_F(Receiver, VideoAnswers) {
@@ -325,20 +386,19 @@ TEST_F(Receiver, PictureAnswers) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "picture answer 3"));
   }
 
-  // No separator, or an index outside the defaults: abandoned, the callback waits.
-  got.clear();
-  ask(1);
+  // No separator, or an index outside the defaults: refused, and the request it answers
+  // gets no picture rather than wait for the next answer.
   for (const char* bad : {"1", "0_Nexa_", "4_Nexa_", "x_Nexa_", "-1_Nexa_", ""}) {
     SCOPED_TRACE(bad);
+    got.clear();
     log.Clear();
+    ask(1);
     Send("callImgArr", bad);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "picture answer abandoned"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "picture answer refused"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], nullptr);
+    EXPECT_FALSE(receiver->ActionIMG.Waiting());
   }
-  EXPECT_TRUE(got.empty());
-  EXPECT_EQ(receiver->ActionIMG.size(), 1u);
-  Send("callImgArr", "3_Nexa_");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], operate->defaultPictures[2]);
 }
 
 TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
@@ -354,21 +414,27 @@ TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
                            RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
   Send("callRpkAdInfo", R"({"bannerInterval":"30"})");
   EXPECT_TRUE(log.Contains("未获取到参数"));
-  EXPECT_TRUE(infos.empty());
+  ASSERT_EQ(infos.size(), 1u) << "a refused record answers with empty parameters";
+  EXPECT_EQ(infos[0].bannerInterval, 0);
+  EXPECT_EQ(infos[0].RewardId, "");
+  ClientIdeSystem::Control("getAdInfo",
+                           RpkAdCallback([&](const RpkADInfo& i) { infos.push_back(i); }));
   Send("callRpkAdInfo", R"({"bannerInterval":30,"RewardId":"r1","AdMask":true})");
-  ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0].bannerInterval, 30);
-  EXPECT_EQ(infos[0].RewardId, "r1");
-  EXPECT_TRUE(infos[0].AdMask);
-  EXPECT_EQ(infos[0].NativeId, "");
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[1].bannerInterval, 30);
+  EXPECT_EQ(infos[1].RewardId, "r1");
+  EXPECT_TRUE(infos[1].AdMask);
+  EXPECT_EQ(infos[1].NativeId, "");
 
   std::vector<std::vector<std::string>> paths;
   ClientIdeSystem::Control("onAbPath",
                            TextListCallback([&](const auto& l) { paths.push_back(l); }));
   Send("callAbPath", "a,b");
-  EXPECT_TRUE(paths.empty());
+  EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{{}})) << "refused: an empty list";
+  ClientIdeSystem::Control("onAbPath",
+                           TextListCallback([&](const auto& l) { paths.push_back(l); }));
   Send("callAbPath", R"(["a","b"])");
-  EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+  EXPECT_EQ(paths, (std::vector<std::vector<std::string>>{{}, {"a", "b"}}));
 
   Send("callAcceptOperate", "Lucky bag rain");
   EXPECT_EQ(operate->events, std::vector<std::string>{"Lucky bag rain"});
