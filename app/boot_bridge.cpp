@@ -1,6 +1,6 @@
 // Start-up step 50: the native side. Installs the desktop stand-in of the publisher SDK
-// (its channel configuration from --channel FILE) and makes the receiver of its messages
-// on an entity kept across scenes.
+// (its channel configuration from --channel FILE) with, in a window, its video dialog, and
+// makes the receiver of its messages on an entity kept across scenes.
 #include <fmt/format.h>
 
 #include <fstream>
@@ -11,7 +11,8 @@
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/host/desktop_sdk.h"
+#include "game/bridge/desktop_sdk.h"
+#include "game/bridge/sdk_overlay.h"
 #include "game/bridge/client_ide_message.h"
 
 namespace km::app {
@@ -29,11 +30,11 @@ bool ReadText(const std::string& path, std::string& out) {
 }
 
 bool BootBridge(BootContext& ctx) {
-  host::DesktopSdkSettings s;
+  game::DesktopSdkSettings s;
   s.receiver = kReceiverName;
   // In a window the player answers videos on the overlay; headless they succeed unless
   // the scenario says otherwise.
-  s.videoPolicy = ctx.options.headless ? host::VideoPolicy::Succeed : host::VideoPolicy::Hold;
+  s.videoPolicy = ctx.options.headless ? game::VideoPolicy::Succeed : game::VideoPolicy::Hold;
   if (!ctx.options.channelFile.empty()) {
     if (!ReadText(ctx.options.channelFile, s.channelJson)) {
       Log::Error("cannot read the channel file '" + ctx.options.channelFile + "'");
@@ -50,7 +51,9 @@ bool BootBridge(BootContext& ctx) {
   } else {
     Log::Warning("no Text/PrivacyPolicy asset: the policy text is empty");
   }
-  host::DesktopSdk::Install(ctx.engine, std::move(s));
+  game::DesktopSdk::Install(ctx.engine, std::move(s));
+  // In a window the held video is a dialog the player answers (a UI layer above the game's).
+  if (!ctx.options.headless) game::SdkOverlay::Install(ctx.engine);
 
   Entity* receiver = ctx.engine.CreateEntity(kReceiverName);
   receiver->AddComponent<game::ClientIdeMessage>();

@@ -5,7 +5,6 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sdk_overlay.h"
 #include "engine/ui/event_system.h"
 
 namespace km::app {
@@ -18,9 +17,7 @@ const BootStep kRenderStep{
       input.Attach(ctx.engine);
       // The mouse and the fingers drive the UI's pointer.
       Engine* engine = &ctx.engine;
-      SdkOverlay& overlay = ctx.engine.Service<SdkOverlay>();
-      input.OnPointer().AddListener([engine, &overlay](const PointerEvent& p) {
-        if (overlay.HandlePointer(p)) return;  // the video dialog is modal
+      input.OnPointer().AddListener([engine](const PointerEvent& p) {
         PointerInput in;
         in.kind = p.type == PointerEvent::Type::Down ? PointerInput::Kind::Down
                   : p.type == PointerEvent::Type::Up ? PointerInput::Kind::Up
@@ -35,7 +32,6 @@ const BootStep kRenderStep{
       }
       SetWindowRunner(RunWindow);
       if (!OpenWindow(ctx)) return false;
-      overlay.Attach(ctx.engine);
       return true;
     },
     [](BootContext& ctx) {

@@ -5,7 +5,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/host/desktop_sdk.h"
+#include "game/bridge/desktop_sdk.h"
 #include "game/bridge/bridge_views.h"
 #include "game/bridge/client_ide_message.h"
 #include "game/bridge/client_ide_system.h"
@@ -24,7 +24,7 @@ void BM_ChannelParse(benchmark::State& state) {
   auto* receiver = e->AddComponent<game::ClientIdeMessage>();
   engine.CreateEntity("NexaOperate", e)->AddComponent<BenchOperate>();
   Log::SetConsole(true);
-  const std::string json = host::DefaultChannelJson();
+  const std::string json = game::DefaultChannelJson();
   int served = 0;
   game::ChannelCallback cb = [&served](const game::ChannelObj& c) { served += c.safeSize() + 1; };
   // Requests are parked as the game parks them, through the command, a batch at a time

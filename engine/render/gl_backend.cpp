@@ -8,7 +8,6 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
-#include "engine/host/desktop_sdk.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
@@ -347,9 +346,9 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   cams = engine.FindObjectsOfType<Camera>();
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
-  // The SDK stand-in's vibration: the 3D view jitters by a few pixels.
+  // A vibration on a computer: the 3D view jitters by a few pixels.
   shakeX_ = shakeY_ = 0;
-  if (auto* sdk = host::DesktopSdk::Of(engine); sdk && sdk->Shaking()) {
+  if (renderer && renderer->ViewShaking(engine.time().unscaledTime)) {
     double t = engine.time().unscaledTime * 60;
     shakeX_ = int(std::lround(std::sin(t * 1.7) * 6 * scale_));
     shakeY_ = int(std::lround(std::cos(t * 2.3) * 4 * scale_));

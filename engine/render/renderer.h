@@ -1,6 +1,7 @@
 #pragma once
 // The drawing service of an engine: draws every camera's view of the scene, then the UI
 // canvas, through a backend (OpenGL in a window or offscreen; none headless).
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +74,11 @@ class Renderer : public Service {
   void SetDrawOptions(const DrawOptions& o) { options_ = o; }
   const DrawOptions& Options() const { return options_; }
 
+  // A short jitter of the 3D view until `unscaledTime` (engine time): how a computer shows
+  // a phone's vibration.
+  void ShakeViewUntil(double unscaledTime) { shakeUntil_ = std::max(shakeUntil_, unscaledTime); }
+  bool ViewShaking(double unscaledTime) const { return shakeUntil_ > unscaledTime; }
+
   const FrameStats& LastFrame() const { return stats_; }
   long long FramesDrawn() const { return framesDrawn_; }
 
@@ -100,6 +106,7 @@ class Renderer : public Service {
   Engine* engine_ = nullptr;
   int width_ = 1280, height_ = 720;
   bool drawing_ = true;
+  double shakeUntil_ = -1;
   FrameStats stats_;
   DrawOptions options_;
   long long framesDrawn_ = 0;

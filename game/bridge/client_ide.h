@@ -1,5 +1,7 @@
 #pragma once
-// The command names of the publisher SDK. The native side dispatches on the exact text.
+// The command names of the publisher SDK, and the names of the messages it answers with.
+// The native side dispatches on the exact text. This is the one table of them: the
+// commands, the receiver and the desktop stand-in all name them from here.
 namespace km::game {
 
 struct ClientIde {
@@ -52,5 +54,32 @@ struct ClientIde {
 inline constexpr const char* kAudioCommandNames[9] = {"",          "PlayMusic",  "PlaySound",
                                                       "OpenMusic", "OpenSound",  "StopMusic",
                                                       "StopSound", "PauseMusic", "PauseSound"};
+
+// The receiver's messages, as the SDK calls them (operations of ClientIdeMessage).
+struct ClientIdeAnswer {
+  static constexpr const char* callMsg = "callMsg";
+  static constexpr const char* callFail = "callFail";
+  static constexpr const char* callChannel = "callChannel";
+  static constexpr const char* callRpkAdInfo = "callRpkAdInfo";
+  static constexpr const char* callImgArr = "callImgArr";
+  static constexpr const char* callBool = "callBool";
+  static constexpr const char* callYSVal = "callYSVal";
+  static constexpr const char* callAbPath = "callAbPath";
+  static constexpr const char* abMask = "abMask";
+  static constexpr const char* callAcceptOperate = "callAcceptOperate";
+  static constexpr const char* callNaviteData = "callNaviteData";
+  static constexpr const char* hideNavite = "hideNavite";
+  static constexpr const char* callIconNaviteData = "callIconNaviteData";
+  static constexpr const char* hideIconNavite = "hideIconNavite";
+  static constexpr const char* IconSetActive = "IconSetActive";
+  static constexpr const char* SetAutoVideoAd = "SetAutoVideoAd";
+  static constexpr const char* callSHowPP = "callSHowPP";
+  static constexpr const char* OpenPrivacyPolicy = "OpenPrivacyPolicy";
+  static constexpr const char* AdjustCanvasScalers = "AdjustCanvasScalers";
+  static constexpr const char* AgentVivoAd = "AgentVivoAd";
+};
+
+// The separator of a picture answer: index, separator, base64 picture.
+inline constexpr const char* kPictureSeparator = "_Nexa_";
 
 }  // namespace km::game

@@ -51,27 +51,28 @@ bool ParseWholeNumber(std::string_view s, int& v) {
 using Handler = void (ClientIdeMessage::*)(const std::string&);
 const std::map<std::string, Handler, std::less<>>& Handlers() {
   using M = ClientIdeMessage;
+  using A = ClientIdeAnswer;
   static const std::map<std::string, Handler, std::less<>> h = {
-      {"callMsg", &M::callMsg},
-      {"callFail", &M::callFail},
-      {"callChannel", &M::callChannel},
-      {"callRpkAdInfo", &M::callRpkAdInfo},
-      {"callImgArr", &M::callImgArr},
-      {"callBool", &M::callBool},
-      {"callYSVal", &M::callYSVal},
-      {"callAbPath", &M::callAbPath},
-      {"abMask", &M::abMask},
-      {"callAcceptOperate", &M::callAcceptOperate},
-      {"callNaviteData", &M::callNaviteData},
-      {"hideNavite", &M::hideNavite},
-      {"callIconNaviteData", &M::callIconNaviteData},
-      {"hideIconNavite", &M::hideIconNavite},
-      {"IconSetActive", &M::IconSetActive},
-      {"SetAutoVideoAd", &M::SetAutoVideoAd},
-      {"callSHowPP", &M::callSHowPP},
-      {"OpenPrivacyPolicy", &M::OpenPrivacyPolicy},
-      {"AdjustCanvasScalers", &M::AdjustCanvasScalers},
-      {"AgentVivoAd", &M::AgentVivoAd},
+      {A::callMsg, &M::callMsg},
+      {A::callFail, &M::callFail},
+      {A::callChannel, &M::callChannel},
+      {A::callRpkAdInfo, &M::callRpkAdInfo},
+      {A::callImgArr, &M::callImgArr},
+      {A::callBool, &M::callBool},
+      {A::callYSVal, &M::callYSVal},
+      {A::callAbPath, &M::callAbPath},
+      {A::abMask, &M::abMask},
+      {A::callAcceptOperate, &M::callAcceptOperate},
+      {A::callNaviteData, &M::callNaviteData},
+      {A::hideNavite, &M::hideNavite},
+      {A::callIconNaviteData, &M::callIconNaviteData},
+      {A::hideIconNavite, &M::hideIconNavite},
+      {A::IconSetActive, &M::IconSetActive},
+      {A::SetAutoVideoAd, &M::SetAutoVideoAd},
+      {A::callSHowPP, &M::callSHowPP},
+      {A::OpenPrivacyPolicy, &M::OpenPrivacyPolicy},
+      {A::AdjustCanvasScalers, &M::AdjustCanvasScalers},
+      {A::AgentVivoAd, &M::AgentVivoAd},
   };
   return h;
 }

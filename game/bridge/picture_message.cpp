@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "game/bridge/client_ide.h"
+
 namespace km::game {
 
 std::optional<PictureMessage> SplitPictureMessage(std::string_view text, std::string* error) {
-  static constexpr std::string_view kSeparator = "_Nexa_";
+  static constexpr std::string_view kSeparator = kPictureSeparator;
   size_t at = text.find(kSeparator);
   if (at == std::string_view::npos) {
     if (error) *error = "no '_Nexa_' separator";

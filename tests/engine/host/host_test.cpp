@@ -9,7 +9,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/host/activity.h"
-#include "engine/host/desktop_sdk.h"
 #include "engine/host/picture.h"
 
 namespace km::host {
@@ -36,12 +35,12 @@ TEST(HostMessages, ArriveBetweenFramesInOrderAndUnknownTargetsAreDropped) {
   Engine engine;
   LogCapture log;
   auto* inbox = engine.CreateEntity("Receiver")->AddComponent<Inbox>();
-  Deliver("Receiver", "callMsg", "one");
-  Deliver("Nobody", "callMsg", "lost");
-  Deliver("Receiver", "callFail", "two");
+  Deliver("Receiver", "answer", "one");
+  Deliver("Nobody", "answer", "lost");
+  Deliver("Receiver", "failure", "two");
   EXPECT_TRUE(inbox->got.empty()) << "nothing reaches the receiver before the frame";
   engine.Frame(kFrame);
-  EXPECT_EQ(inbox->got, (std::vector<std::string>{"callMsg:one", "callFail:two"}));
+  EXPECT_EQ(inbox->got, (std::vector<std::string>{"answer:one", "failure:two"}));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "missing entity 'Nobody'"));
   engine.Frame(kFrame);
   EXPECT_EQ(inbox->got.size(), 2u) << "each message is handed out once";
@@ -71,138 +70,13 @@ TEST(HostActivity, CommandsReachTheBackendAndAreRecorded) {
   Engine engine;
   auto rec = std::make_shared<Recorder>();
   HostBridge::Of(engine).SetBackend(rec);
-  Activity::Call("ADShowNative", "101");
-  Activity::Call("onReady", "");
+  Activity::Call("show", "101");
+  Activity::Call("ready", "");
   ASSERT_EQ(rec->calls.size(), 2u);
-  EXPECT_EQ(rec->calls[0].method, "ADShowNative");
+  EXPECT_EQ(rec->calls[0].method, "show");
   EXPECT_EQ(rec->calls[0].text, "101");
   ASSERT_EQ(HostBridge::Of(engine).Sent().size(), 2u);
-  EXPECT_EQ(HostBridge::Of(engine).Sent()[1].method, "onReady");
-}
-
-// ------------------------------------------------------------------ the desktop stand-in
-
-class DesktopSdkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    inbox = engine.CreateEntity("ClientIdeMessage")->AddComponent<Inbox>();
-    DesktopSdkSettings s;
-    s.answerDelay = 0.25;
-    sdk = DesktopSdk::Install(engine, s);
-  }
-  void RunSeconds(double s) {
-    for (int i = 0; i < int(s / kFrame + 0.5); ++i) engine.Frame(kFrame);
-  }
-  Engine engine;
-  LogCapture log;
-  Inbox* inbox = nullptr;
-  std::shared_ptr<DesktopSdk> sdk;
-};
-
-TEST_F(DesktopSdkTest, VideosFollowThePolicyAfterTheDelay) {
-  struct Case {
-    VideoPolicy policy;
-    const char* command;
-    const char* answerPrefix;
-  } cases[] = {
-      {VideoPolicy::Succeed, "TestADShowVideo", "callMsg:"},
-      {VideoPolicy::Fail, "ADShowVideo", "callFail:"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    inbox->got.clear();
-    sdk->SetVideoPolicy(c.policy);
-    Activity::Call(c.command, "Coins");
-    RunSeconds(0.1);
-    EXPECT_TRUE(inbox->got.empty()) << "answered before the delay";
-    RunSeconds(0.3);
-    ASSERT_EQ(inbox->got.size(), 1u);
-    EXPECT_EQ(inbox->got[0].rfind(c.answerPrefix, 0), 0u) << inbox->got[0];
-    EXPECT_GT(inbox->got[0].size(), std::string(c.answerPrefix).size()) << "a reason or text";
-  }
-}
-
-TEST_F(DesktopSdkTest, HeldVideosWaitForTheAnswerOldestFirst) {
-  sdk->SetVideoPolicy(VideoPolicy::Hold);
-  Activity::Call("TestADShowVideo", "Coins");
-  Activity::Call("TestADShowVideo", "Brawns");
-  RunSeconds(2);
-  EXPECT_TRUE(inbox->got.empty());
-  ASSERT_NE(sdk->VideoOverlay(), nullptr);
-  EXPECT_EQ(sdk->VideoOverlay()->reason, "Coins");
-  EXPECT_TRUE(sdk->AnswerHeldVideo(false));
-  EXPECT_TRUE(sdk->AnswerHeldVideo(true));
-  EXPECT_FALSE(sdk->AnswerHeldVideo(true)) << "nothing left to answer";
-  RunSeconds(0.5);
-  ASSERT_EQ(inbox->got.size(), 2u);
-  EXPECT_EQ(inbox->got[0].rfind("callFail:", 0), 0u);
-  EXPECT_EQ(inbox->got[1], "callMsg:rewarded:Brawns");
-}
-
-TEST_F(DesktopSdkTest, AnswersTheOtherRequests) {
-  sdk->settings().policyText = "policy";
-  struct Case {
-    const char* method;
-    const char* text;
-    std::string answer;
-  } cases[] = {
-      {"onChannelInfo", "", "callChannel:" + DefaultChannelJson()},
-      {"CustomizeImg", "2", "callImgArr:2_Nexa_"},
-      {"onHasShortcutInstalled", "", "callBool:false"},
-      {"onInstallShortcut", "", "callBool:true"},
-      {"onHasShortcutInstalled", "", "callBool:true"},
-      {"YinSiZhengCeVal", "", "callYSVal:policy"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
-    inbox->got.clear();
-    Activity::Call(c.method, c.text);
-    RunSeconds(0.5);
-    EXPECT_EQ(inbox->got, std::vector<std::string>{c.answer});
-  }
-}
-
-TEST_F(DesktopSdkTest, PicturesComeFromTheConfiguredFile) {
-  const std::string file = ::testing::TempDir() + "km-sdk-picture.bin";
-  std::ofstream(file, std::ios::binary) << "abc";
-  sdk->settings().pictureFile = file;
-  Activity::Call("CustomizeImg", "1");
-  sdk->settings().pictureFile = file + ".missing";
-  Activity::Call("CustomizeImg", "3");
-  RunSeconds(0.5);
-  EXPECT_EQ(inbox->got, (std::vector<std::string>{"callImgArr:1_Nexa_YWJj", "callImgArr:3_Nexa_"}));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the picture"));
-  std::remove(file.c_str());
-}
-
-TEST_F(DesktopSdkTest, OperateEventsFollowTheProbability) {
-  for (int i = 0; i < 20; ++i) Activity::Call("onReqOperate", "1");
-  RunSeconds(0.5);
-  EXPECT_TRUE(inbox->got.empty()) << "never, by default";
-  sdk->settings().operateProbability = 1;
-  sdk->settings().operateEvent = "Random props";
-  Activity::Call("onReqOperate", "3");
-  RunSeconds(0.5);
-  EXPECT_EQ(inbox->got, std::vector<std::string>{"callAcceptOperate:Random props"});
-}
-
-TEST_F(DesktopSdkTest, AlertsBecomeToastsVibrationShakesAndQuitEndsTheRun) {
-  Activity::Call("ADShowAlert", "领取成功");
-  Activity::Call("onVibrateShort", "");
-  Activity::Call("ADShowNative", "101");
-  engine.Frame(kFrame);
-  ASSERT_EQ(sdk->Toasts().size(), 1u);
-  EXPECT_EQ(sdk->Toasts()[0].text, "领取成功");
-  EXPECT_TRUE(sdk->Shaking());
-  EXPECT_TRUE(log.Contains("alert: 领取成功"));
-  EXPECT_TRUE(log.Contains("ad placement ADShowNative 101"));
-  RunSeconds(3);
-  EXPECT_TRUE(sdk->Toasts().empty());
-  EXPECT_FALSE(sdk->Shaking());
-  EXPECT_FALSE(engine.QuitRequested());
-  Activity::Call("ADShowQuit", "");
-  EXPECT_TRUE(engine.QuitRequested());
-  EXPECT_EQ(engine.QuitCode(), 0);
+  EXPECT_EQ(HostBridge::Of(engine).Sent()[1].method, "ready");
 }
 
 // ------------------------------------------------------------------ pictures

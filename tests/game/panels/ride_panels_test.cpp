@@ -1,6 +1,6 @@
 // The ride's display, the pause dialog and the win and lost panels on a running level.
 #include "engine/host/activity.h"
-#include "engine/host/desktop_sdk.h"
+#include "game/bridge/desktop_sdk.h"
 #include "engine/input/input.h"
 #include "game/bridge/client_ide_message.h"
 #include "game/panels/lost_panel.h"
@@ -300,10 +300,10 @@ TEST_F(RidePanels, EveryRideButtonCostsOneEnergyUnitOnlyWhenTheRideStarts) {
 
 TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
   engine.CreateEntity("ClientIdeMessage")->AddComponent<ClientIdeMessage>();
-  auto sdk = host::DesktopSdk::Install(engine);
+  auto sdk = game::DesktopSdk::Install(engine);
   for (bool watched : {false, true}) {
     SCOPED_TRACE(watched ? "watched" : "skipped");
-    sdk->SetVideoPolicy(watched ? host::VideoPolicy::Succeed : host::VideoPolicy::Fail);
+    sdk->SetVideoPolicy(watched ? game::VideoPolicy::Succeed : game::VideoPolicy::Fail);
     store().SetLevels(2);
     store().tempLevelId = 2;
     auto* lost = Shown<LostPanel>();

@@ -1,4 +1,4 @@
-#include "engine/host/desktop_sdk.h"
+#include "game/bridge/desktop_sdk.h"
 
 #include <fmt/format.h>
 
@@ -9,29 +9,37 @@
 #include "engine/core/log.h"
 #include "engine/host/log_text.h"
 #include "engine/host/picture.h"
+#include "engine/render/renderer.h"
+#include "game/bridge/client_ide.h"
 
-namespace km::host {
+namespace km::game {
 
 namespace {
 std::string Clip(const std::string& s) {
-  return ClipForLog(s);
+  return host::ClipForLog(s);
+}
+
+bool Is(const std::string& m, const char* name) {
+  return m == name;
 }
 
 bool IsVideo(const std::string& m) {
-  return m == "ADShowVideo" || m == "TestADShowVideo";
+  return Is(m, ClientIde::Video) || Is(m, ClientIde::TestVideo);
 }
 
 bool IsPlacement(const std::string& m) {
-  static const char* kNames[] = {"ADShowNative",       "TestADShowNative", "ADInterstitial",
-                                 "TestADInterstitial", "ADShowNativeNt",   "showIconNavtive",
-                                 "showBanner",         "hideBanner",       "ADHideNative"};
-  return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
+  using C = ClientIde;
+  for (const char* name : {C::Native, C::TestNative, C::Interstitial, C::TestInterstitial,
+                           C::NativeNt, C::iconNative, C::ShowBanner, C::HideBanner,
+                           C::HideNative})
+    if (Is(m, name)) return true;
+  return false;
 }
 
 bool IsAudio(const std::string& m) {
-  static const char* kNames[] = {"PlayMusic", "PlaySound", "OpenMusic",  "OpenSound",
-                                 "StopMusic", "StopSound", "PauseMusic", "PauseSound"};
-  return std::find(std::begin(kNames), std::end(kNames), m) != std::end(kNames);
+  for (int i = 1; i <= 8; ++i)
+    if (Is(m, kAudioCommandNames[i])) return true;
+  return false;
 }
 }  // namespace
 
@@ -67,12 +75,12 @@ DesktopSdk::DesktopSdk(DesktopSdkSettings settings) : settings_(std::move(settin
 std::shared_ptr<DesktopSdk> DesktopSdk::Install(Engine& engine, DesktopSdkSettings settings) {
   auto sdk = std::make_shared<DesktopSdk>(std::move(settings));
   sdk->engine_ = &engine;
-  HostBridge::Of(engine).SetBackend(sdk);
+  host::HostBridge::Of(engine).SetBackend(sdk);
   return sdk;
 }
 
 DesktopSdk* DesktopSdk::Of(Engine& engine) {
-  auto* bridge = engine.GetService<HostBridge>();
+  auto* bridge = engine.GetService<host::HostBridge>();
   return bridge ? dynamic_cast<DesktopSdk*>(bridge->Backend()) : nullptr;
 }
 
@@ -82,21 +90,22 @@ void DesktopSdk::Answer(std::string method, std::string text) {
 
 void DesktopSdk::AnswerVideo(const std::string& reason, bool success) {
   if (success)
-    Answer("callMsg", "rewarded:" + (reason.empty() ? std::string("video") : reason));
+    Answer(ClientIdeAnswer::callMsg, "rewarded:" + (reason.empty() ? std::string("video") : reason));
   else
-    Answer("callFail", "the video was not watched to the end");
+    Answer(ClientIdeAnswer::callFail, "the video was not watched to the end");
 }
 
 std::string DesktopSdk::PictureAnswer(const std::string& index) {
-  if (settings_.pictureFile.empty()) return index + "_Nexa_";
+  const std::string head = index + kPictureSeparator;
+  if (settings_.pictureFile.empty()) return head;
   std::ifstream in(settings_.pictureFile, std::ios::binary);
   if (!in) {
     Log::Error("desktop SDK: cannot read the picture '" + settings_.pictureFile + "'");
-    return index + "_Nexa_";
+    return head;
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  return index + "_Nexa_" + EncodeBase64(ss.str());
+  return head + host::EncodeBase64(ss.str());
 }
 
 void DesktopSdk::Call(const std::string& method, const std::string& text) {
@@ -113,34 +122,35 @@ void DesktopSdk::Call(const std::string& method, const std::string& text) {
         Log::Info(fmt::format("desktop SDK: video '{}' waits for watch or skip", Clip(text)));
         break;
     }
-  } else if (method == "onChannelInfo") {
-    Answer("callChannel",
+  } else if (Is(method, ClientIde::ChannelInfo)) {
+    Answer(ClientIdeAnswer::callChannel,
            settings_.channelJson.empty() ? DefaultChannelJson() : settings_.channelJson);
-  } else if (method == "CustomizeImg") {
-    Answer("callImgArr", PictureAnswer(text));
-  } else if (method == "onHasShortcutInstalled") {
-    Answer("callBool", settings_.shortcutInstalled ? "true" : "false");
-  } else if (method == "onInstallShortcut") {
+  } else if (Is(method, ClientIde::Img)) {
+    Answer(ClientIdeAnswer::callImgArr, PictureAnswer(text));
+  } else if (Is(method, ClientIde::hasShortcut)) {
+    Answer(ClientIdeAnswer::callBool, settings_.shortcutInstalled ? "true" : "false");
+  } else if (Is(method, ClientIde::installShortcut)) {
     settings_.shortcutInstalled = true;
     Log::Info("desktop SDK: shortcut installed");
-    Answer("callBool", "true");
-  } else if (method == "YinSiZhengCeVal") {
-    Answer("callYSVal", settings_.policyText);
-  } else if (method == "onReqOperate") {
+    Answer(ClientIdeAnswer::callBool, "true");
+  } else if (Is(method, ClientIde::YsclVal)) {
+    Answer(ClientIdeAnswer::callYSVal, settings_.policyText);
+  } else if (Is(method, ClientIde::ReqOperate)) {
     if (settings_.operateProbability > 0 && random_.Value() < settings_.operateProbability) {
       Log::Info(
           fmt::format("desktop SDK: operate event '{}' at {}", settings_.operateEvent, Clip(text)));
-      Answer("callAcceptOperate", settings_.operateEvent);
+      Answer(ClientIdeAnswer::callAcceptOperate, settings_.operateEvent);
     }
-  } else if (method == "ADShowQuit") {
+  } else if (Is(method, ClientIde::Quit)) {
     Log::Info("desktop SDK: quit");
     if (engine_) engine_->RequestQuit(0);
-  } else if (method == "ADShowAlert" || method == "ADShowTost") {
+  } else if (Is(method, ClientIde::Alert) || Is(method, ClientIde::Toast)) {
     Log::Info("desktop SDK: alert: " + Clip(text));
     toasts_.push_back({text, now_ + settings_.toastSeconds});
-  } else if (method == "onVibrateShort" || method == "onVibrateLong") {
-    double s = method == "onVibrateLong" ? settings_.shakeSeconds * 2 : settings_.shakeSeconds;
+  } else if (Is(method, ClientIde::vibShort) || Is(method, ClientIde::vibLong)) {
+    double s = Is(method, ClientIde::vibLong) ? settings_.shakeSeconds * 2 : settings_.shakeSeconds;
     shakeUntil_ = std::max(shakeUntil_, now_ + s);
+    if (engine_) engine_->Service<Renderer>().ShakeViewUntil(shakeUntil_);
     Log::Info("desktop SDK: vibrate (" + method + ")");
   } else if (IsPlacement(method)) {
     Log::Info(fmt::format("desktop SDK: ad placement {} {}", method, Clip(text)));
@@ -170,8 +180,8 @@ void DesktopSdk::Update(Engine& engine) {
   std::vector<Pending> later;
   for (auto& p : pending_) (p.due <= now_ + 1e-9 ? due : later).push_back(std::move(p));
   pending_ = std::move(later);
-  auto& bridge = HostBridge::Of(engine);
+  auto& bridge = host::HostBridge::Of(engine);
   for (auto& p : due) bridge.Deliver(settings_.receiver, std::move(p.method), std::move(p.text));
 }
 
-}  // namespace km::host
+}  // namespace km::game

@@ -1,21 +1,21 @@
-// The rewarded-video dialog and the toasts of the SDK stand-in, drawn offscreen and driven
-// with scripted input.
+// The rewarded-video dialog and the toasts of the SDK stand-in: a UI layer above the game's,
+// drawn offscreen through the canvas and pressed through the UI's pointer events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/engine.h"
-#include "engine/host/activity.h"
-#include "engine/host/desktop_sdk.h"
 #include "engine/input/scripted_input.h"
-#include "engine/render/gl_backend.h"
-#include "engine/render/gl_context.h"
-#include "engine/render/renderer.h"
-#include "engine/render/sdk_overlay.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
+#include "game/bridge/desktop_sdk.h"
+#include "game/bridge/sdk_overlay.h"
 #include "tests/engine/render/offscreen_gl.h"
 
-namespace km {
+namespace km::game {
 namespace {
 
 // The receiver of the stand-in's answers.
@@ -32,44 +32,58 @@ class SdkOverlayTest : public test::OffscreenGlTest<1280, 720> {
   void SetUp() override {
     OffscreenGlTest::SetUp();
     if (HasFatalFailure()) return;
-    host::DesktopSdkSettings s;
-    s.videoPolicy = host::VideoPolicy::Hold;
+    InstallUiDrawing(engine_);
+    engine_.Service<UiSystem>().SetScreenSize(1280, 720);
+    DesktopSdkSettings s;
+    s.videoPolicy = VideoPolicy::Hold;
     s.answerDelay = 0;
-    sdk_ = host::DesktopSdk::Install(engine_, s);
+    sdk_ = DesktopSdk::Install(engine_, s);
     recorder_ = engine_.CreateEntity(s.receiver)->AddComponent<Recorder>();
-    overlay_ = &engine_.Service<SdkOverlay>();
-    overlay_->Attach(engine_);
-    // What the window does with the pointer: the dialog first.
-    engine_.Service<InputService>().OnPointer().AddListener(
-        [this](const PointerEvent& p) { overlay_->HandlePointer(p); });
+    overlay_ = SdkOverlay::Install(engine_);
+    // A game canvas under the overlay with one button over the whole screen.
+    Entity* game = engine_.CreateEntity("GameCanvas");
+    game->AddComponent<UiRect>()->Stretch();
+    game->AddComponent<Canvas>();
+    Entity* under = engine_.CreateEntity("Under", game);
+    under->AddComponent<UiRect>()->Stretch();
+    under->AddComponent<Image>()->color = Color{0.2f, 0.5f, 0.3f, 1};
+    under->AddComponent<Button>()->onClick.AddListener([this] { ++underClicks_; });
   }
   void Seconds(double s) {
     for (int i = 0; i < int(s * 60 + 0.5); ++i) engine_.Frame(1.0 / 60.0);
   }
-  void Click(PixelRect r) {
-    Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
-    input_.MouseDown(c);
+  void Press(Vec2 p) {
+    auto& events = engine_.Service<UiEventSystem>();
+    events.PointerDown(0, p);
     engine_.Frame(1.0 / 60.0);
-    input_.MouseUp(c);
+    events.PointerUp(0, p);
     engine_.Frame(1.0 / 60.0);
   }
-  // The messages the stand-in handed to the receiver.
+  void Click(Button* b) {
+    ASSERT_NE(b, nullptr);
+    engine_.Service<UiSystem>().LayoutAll();
+    Press(b->entity().GetComponent<UiRect>()->ScreenCenter());
+  }
   bool Answered(const std::string& method) {
     return std::find(recorder_->methods.begin(), recorder_->methods.end(), method) !=
            recorder_->methods.end();
   }
   PixelImage Shot() {
     PixelImage img;
+    renderer_->DrawNow(engine_);
     EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
     if (const char* dir = std::getenv("KM_SHOT_DIR"))
-      WritePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png", img);
+      WritePng(std::string(dir) + "/" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+               img);
     return img;
   }
 
   ScriptedInput input_{engine_};
-  std::shared_ptr<host::DesktopSdk> sdk_;
+  std::shared_ptr<DesktopSdk> sdk_;
   SdkOverlay* overlay_ = nullptr;
   Recorder* recorder_ = nullptr;
+  int underClicks_ = 0;
 };
 
 TEST_F(SdkOverlayTest, SkipWaitsForItsCountdownAndAnswersFail) {
@@ -80,17 +94,22 @@ TEST_F(SdkOverlayTest, SkipWaitsForItsCountdownAndAnswersFail) {
   EXPECT_TRUE(overlay_->DialogOpen()) << "skip is not offered before the countdown ends";
   Click(overlay_->ClaimButton());
   EXPECT_TRUE(overlay_->DialogOpen()) << "nothing to claim before the video played";
+  Press({40, 40});
+  EXPECT_EQ(underClicks_, 0) << "the dialog takes every press while it is open";
   Seconds(SdkOverlay::kSkipAfter);
   PixelImage img = Shot();
-  // The screen is dimmed around the dialog (black clear colour, dim over it stays dark) and
-  // the dialog's accent line is drawn at its top.
+  // The dialog's accent line at the top of its panel, on a dimmed screen.
   const uint8_t* top = img.At(640, 720 / 2 - 218);
   EXPECT_GT(top[0], 200);
+  const uint8_t* dimmed = img.At(40, 680);
+  EXPECT_LT(dimmed[1], 0.5 * 255 * 0.5) << "the game's green, dimmed";
   Click(overlay_->SkipButton());
   EXPECT_FALSE(overlay_->DialogOpen());
   Seconds(0.1);
   EXPECT_TRUE(Answered("callFail"));
   EXPECT_FALSE(Answered("callMsg"));
+  Press({40, 40});
+  EXPECT_EQ(underClicks_, 1) << "once closed, the game gets the pointer again";
 }
 
 TEST_F(SdkOverlayTest, WatchingToTheEndAndClaimingAnswersSuccess) {
@@ -120,6 +139,7 @@ TEST_F(SdkOverlayTest, TwoHeldVideosAreAnsweredInTurnEachWithItsOwnCountdown) {
 TEST_F(SdkOverlayTest, AlertsShowAsToastsThatGo) {
   sdk_->Call("ADShowAlert", "金币不足 Not enough coins");
   Seconds(0.2);
+  EXPECT_EQ(overlay_->ShownToasts(), std::vector<std::string>{"金币不足 Not enough coins"});
   PixelImage img = Shot();
   // The toast's accent bar on the left of its box, low on the screen.
   int accent = 0;
@@ -129,9 +149,12 @@ TEST_F(SdkOverlayTest, AlertsShowAsToastsThatGo) {
       accent += p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 80;
     }
   EXPECT_GT(accent, 100);
+  Press({640, 100});
+  EXPECT_EQ(underClicks_, 1) << "a toast takes no press";
   Seconds(3);
   EXPECT_TRUE(sdk_->Toasts().empty());
+  EXPECT_TRUE(overlay_->ShownToasts().empty());
 }
 
 }  // namespace
-}  // namespace km
+}  // namespace km::game

@@ -1,10 +1,11 @@
 #pragma once
-// The desktop stand-in of the publisher SDK. It answers the game's commands the way the
-// SDK on a phone does, through Deliver to the receiver entity, after a short delay:
-// rewarded videos, the channel configuration, pictures, shortcuts, the policy text and
-// operate events. Alerts become toasts, vibration a short screen shake, quit ends the run.
-// Rewarded videos follow a policy: succeed, fail, or hold until answered (in a window the
-// held video is the watch / skip overlay the drawing module shows from VideoOverlay()).
+// The desktop stand-in of the publisher SDK, the engine's native-side backend on a
+// computer. It answers the game's commands the way the SDK on a phone does, through the
+// host's Deliver to the receiver entity, after a short delay: rewarded videos, the channel
+// configuration, pictures, shortcuts, the policy text and operate events. Alerts become
+// toasts, vibration a short shake of the 3D view, quit ends the run. Rewarded videos follow
+// a policy: succeed, fail, or hold until answered (in a window the held video is the watch /
+// skip dialog of SdkOverlay, a UI layer like any other).
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@
 #include "engine/core/random.h"
 #include "engine/host/activity.h"
 
-namespace km::host {
+namespace km::game {
 
 enum class VideoPolicy { Succeed, Fail, Hold };
 const char* ToString(VideoPolicy p);
@@ -47,10 +48,10 @@ struct HeldVideo {
   std::string reason;
 };
 
-class DesktopSdk : public ActivityBackend {
+class DesktopSdk : public host::ActivityBackend {
  public:
   explicit DesktopSdk(DesktopSdkSettings settings = {});
-  // Makes one, installs it as the engine's backend and returns it.
+  // Makes one, installs it as the engine's native-side backend and returns it.
   static std::shared_ptr<DesktopSdk> Install(Engine& engine, DesktopSdkSettings settings = {});
   // The stand-in of the engine, if it has one.
   static DesktopSdk* Of(Engine& engine);
@@ -91,4 +92,4 @@ class DesktopSdk : public ActivityBackend {
   double shakeUntil_ = -1;
 };
 
-}  // namespace km::host
+}  // namespace km::game
