@@ -18,6 +18,7 @@ template <class Callback>
 class SingleAnswer {
  public:
   bool Waiting() const { return bool(callback_); }
+  bool empty() const { return !Waiting(); }
   size_t size() const { return Waiting() ? 1 : 0; }
 
  private:
@@ -32,6 +33,7 @@ template <class Callback>
 class AnswerList {
  public:
   bool Waiting() const { return !callbacks_.empty(); }
+  bool empty() const { return callbacks_.empty(); }
   size_t size() const { return callbacks_.size(); }
 
  private:

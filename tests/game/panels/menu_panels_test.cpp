@@ -5,7 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/host/activity.h"
-#include "engine/host/desktop_sdk.h"
+#include "game/bridge/desktop_sdk.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "game/bridge/bridge_views.h"
@@ -42,7 +42,7 @@ class MenuPanels : public ::testing::Test, public RideWorld {
     handler = handlerEntity->AddComponent<TestOperateHandler>();
     handler->defaultPictures.resize(3);
     engine.KeepAcrossScenes(receiver);
-    sdk = host::DesktopSdk::Install(engine, settings);
+    sdk = game::DesktopSdk::Install(engine, settings);
     // The safe-area inset is the panel base's business, tested with it; here the forms keep
     // their laid-out size.
     SetSafeSizeSource([](SafeSizeCallback) {});
@@ -89,8 +89,8 @@ class MenuPanels : public ::testing::Test, public RideWorld {
   }
   static std::string Shows(const Ref<Text>& t) { return t ? t->GetText() : "<no text>"; }
 
-  host::DesktopSdkSettings settings;
-  std::shared_ptr<host::DesktopSdk> sdk;
+  game::DesktopSdkSettings settings;
+  std::shared_ptr<game::DesktopSdk> sdk;
   TestOperateHandler* handler = nullptr;
 };
 
@@ -217,7 +217,7 @@ TEST_F(MenuPanels, TheChannelRecordSwitchesTheEntrancesAndTheMoreGamesButton) {
   settings.channelJson =
       R"({"channel":"test","platform":"Pc","moreGames":false,"ysclBtn":true,"safeSize":0,)"
       R"("entrance":"false_true_false"})";
-  sdk = host::DesktopSdk::Install(engine, settings);
+  sdk = game::DesktopSdk::Install(engine, settings);
   auto* main = Shown<MainPanel>();
   ASSERT_NE(main, nullptr);
   EXPECT_FALSE(main->moveBtn->entity().ActiveSelf());
@@ -232,7 +232,7 @@ TEST_F(MenuPanels, TheBackgroundFadesInToThePublishersPictureOrToBlack) {
     SCOPED_TRACE(picture ? "a picture" : "no picture");
     settings.pictureFile =
         picture ? std::string(KM_GENERATED_ASSET_DIR) + "/Pictures/coin.png" : "";
-    sdk = host::DesktopSdk::Install(engine, settings);
+    sdk = game::DesktopSdk::Install(engine, settings);
     auto* main = Shown<MainPanel>();
     ASSERT_NE(main, nullptr);
     Tick(60);
@@ -320,7 +320,7 @@ TEST_F(LevelSelect, TheArrowsGoRoundThePagesInARing) {
 TEST_F(LevelSelect, TheUnlockAllVideoOpensEveryLevelOnlyWhenWatched) {
   for (bool watched : {false, true}) {
     SCOPED_TRACE(watched ? "watched" : "skipped");
-    sdk->SetVideoPolicy(watched ? host::VideoPolicy::Succeed : host::VideoPolicy::Fail);
+    sdk->SetVideoPolicy(watched ? game::VideoPolicy::Succeed : game::VideoPolicy::Fail);
     auto* levels = Shown<LevelPanel>();
     ASSERT_NE(levels, nullptr);
     Click(levels->unlockAllBtn.Get());
@@ -364,7 +364,7 @@ TEST_F(MenuPanels, EachVideoOfferGrantsOnlyAWatchedVideo) {
       main->ChangeCoins();
       main->ChangeBrawn();
       host::HostBridge::Of(engine).ClearSent();
-      sdk->SetVideoPolicy(watched ? host::VideoPolicy::Succeed : host::VideoPolicy::Fail);
+      sdk->SetVideoPolicy(watched ? game::VideoPolicy::Succeed : game::VideoPolicy::Fail);
       BasePanel* offer = UIManager::Instance().ShowPanel(c.panel);
       ASSERT_NE(offer, nullptr);
       Tick(60);
