@@ -14,6 +14,21 @@ struct ProgramRun {
   std::string output;  // stdout and stderr together
 };
 
+// Runs the program with the data folder `dataDir` (kept: a second run sees the first's).
+inline ProgramRun RunProgramIn(const std::string& dataDir, const std::string& args) {
+  std::string cmd =
+      std::string(KM_PROGRAM) + " --headless --data-dir " + dataDir + " " + args + " 2>&1";
+  ProgramRun r;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return r;
+}
+
 inline ProgramRun RunProgram(const std::string& args) {
   char dir[] = "/tmp/km-program-XXXXXX";
   if (!mkdtemp(dir)) return {};

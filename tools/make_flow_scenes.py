@@ -101,12 +101,19 @@ def bar_panel(name, caption_cn, caption_en):
     caption = text_box("LoadText", caption_cn, caption_en, (0.5, 0), None, (0, 250), (1200, 60),
                        font=40, color="#ffffff00", bold=True)
     bg = node("Background", [stretch(), image("Pictures/white", "#000000")])
+    # The game's name over the background, until the SDK's picture replaces the black.
+    logo = node("Logo", [rect((0.5, 0.5), pos=(0, 120), size=(1400, 200))], [
+        node("Name", [stretch(), {"type": "Text", "fields": {
+            "text": "KESTREL MOTO", "fontSize": 140, "bold": True, "color": "#ffc43d",
+            "raycastTarget": False}}]),
+        text_box("Tagline", "越野摩托 · 十个关卡", "Off-road bikes · ten levels", (0.5, 0), None, (0, -40),
+                 (1400, 60), font=44, color=CLOUD)])
     return node(name, [stretch(), {"type": "AlphaGroup"}, {"type": name, "fields": {
         "OpenButtnAnime": False, "rectTransform": p, "formTransForm": f"{p}/Form", "IsPortrait": False,
         "slider": f"{p}/Form/Slider:Slider", "bgImg": f"{p}/Backdrop/Background:Image",
         "fillImg": f"{p}/Form/Slider/Fill Area/Fill:Image", "loadText": f"{p}/Form/LoadText:Text",
         "loadSpeed": 1}}], [
-        node("Backdrop", [stretch(), {"type": "AlphaGroup"}], [bg]),
+        node("Backdrop", [stretch(), {"type": "AlphaGroup"}], [bg, logo]),
         node("Form", [stretch()], [slider, caption]),
     ])
 
@@ -133,13 +140,13 @@ def setting_panel():
             text_box(f"{row}Label", cn, en, (0.5, 1), None, (-340, y), (340, 110), font=44, bold=True,
                      align=3),
             vbtn(open_b, 110, 1, "开", "On", "Pictures/button_green"),
-            vbtn(close_b, 410, 0, "关", "Off", "Pictures/button_gray"),
+            vbtn(close_b, 410, 0, "关", "Off", "Pictures/button_blue"),
         ]
     rows = volume_row("Music", -190, "音乐", "Music", "music") + \
         volume_row("Sound", -340, "音效", "Sound", "sound")
     card = [title("设置", "Settings"), close_button(n)] + rows + [
         node("Email", [rect((0.5, 1), pos=(0, -480), size=(w - 2 * PAD, 70)),
-                       {"type": "Text", "fields": {"text": "客服邮箱:", "fontSize": 36, "color": INK_SOFT,
+                       {"type": "Text", "fields": {"text": "", "fontSize": 36, "color": INK_SOFT,
                                                    "raycastTarget": False}}]),
         button("ExitBtn", "Pictures/button_orange", (0.5, 0), (-200, PAD + 65), "退出游戏", "Exit game"),
         button("LogoutBtn", "Pictures/button_blue", (0.5, 0), (200, PAD + 65), "退出登录", "Log out"),
@@ -203,7 +210,7 @@ HEALTH_EN = ("Say no to harmful and pirated games.\nProtect yourself and beware 
 
 def consent_scene():
     c = "ConsentCanvas"
-    w, h = 1400, 880
+    w, h = 1400, 760
     pp = node("PPView", [stretch()], [
         node("Card", [rect(size=(w, h)), image("Pictures/frame_panel")], [
             title("隐私政策", "Privacy policy"),
@@ -214,7 +221,7 @@ def consent_scene():
                      "Welcome to Kestrel Moto! Your personal data and privacy matter to us. Before "
                      "you play, please read the privacy policy: what we collect, how we use it and how "
                      "we protect it. Tap \u201cAgree\u201d to accept it.",
-                     (0, 1), (1, 1), (0, -330), (-2 * PAD, 360), align=0),
+                     (0, 1), (1, 1), (0, -250), (-2 * PAD, 280), align=0),
             button("PolicyBtn", "Pictures/button_blue", (0.5, 0), (-210, PAD + 130 + GAP + 50),
                    "《隐私政策》", "Privacy policy", size=(380, 100), font=38),
             button("DetailsBtn", "Pictures/button_blue", (0.5, 0), (210, PAD + 130 + GAP + 50),
@@ -280,8 +287,8 @@ def showcase(path_prefix=""):
              for i, (n, b, a, s) in enumerate(parts.BIKE_LOOKS)]
     root = f"{path_prefix}Showcase"
     stand = ent("Turntable", (0, 0, 0), children=[
-        shape("Plinth", "cylinder", (0, -0.12, 0), (3.2, 0.12, 3.2), rgb(0.93, 0.95, 0.98), smoothness=0.5),
-        shape("Ring", "cylinder", (0, -0.2, 0), (3.5, 0.1, 3.5), rgb(0.18, 0.48, 0.88), smoothness=0.6),
+        shape("Plinth", "cylinder", (0, -0.12, 0), (2.7, 0.12, 2.7), rgb(0.93, 0.95, 0.98), smoothness=0.5),
+        shape("Ring", "cylinder", (0, -0.2, 0), (2.95, 0.1, 2.95), rgb(0.18, 0.48, 0.88), smoothness=0.6),
     ] + bikes)
     return ent("Showcase", comps=[comp("BikeShowcase", turntable=f"{root}/Turntable",
                                        bikes=[f"{root}/Turntable/Bike{i}:BikeItem" for i in range(4)],
@@ -292,8 +299,8 @@ def showcase(path_prefix=""):
 def menu_scene():
     # The camera looks down a little at the stand; the bike stands in the middle of the
     # screen, where the main menu leaves room between its side columns.
-    cam = ent("MenuCamera", (0, 1.7, -5.2), (12, 0, 0), tag="MainCamera", comps=[
-        comp("Camera", fieldOfView=42, farClip=200, depth=0)])
+    cam = ent("MenuCamera", (0, 2.0, -6.6), (12, 0, 0), tag="MainCamera", comps=[
+        comp("Camera", fieldOfView=40, farClip=200, depth=0)])
     floor = shape("Floor", "plane", (0, -0.25, 0), (6, 1, 6), rgb(0.82, 0.88, 0.95), smoothness=0.2)
     wall = shape("Backdrop", "cube", (0, 4, 9), (40, 12, 0.2), rgb(0.55, 0.75, 0.98), castShadows=False)
     key = ent("KeyLight", (0, 30, 0), (50, -30, 0), comps=[
