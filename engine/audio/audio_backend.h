@@ -23,6 +23,8 @@ class AudioBackend {
   // Stops the voice and sets its clip (null: none).
   virtual void SetClip(VoiceId v, std::shared_ptr<const AudioClip> clip) = 0;
   virtual void SetGain(VoiceId v, float gain) = 0;
+  // Playback rate: 1 as recorded, 2 an octave up and twice as fast (clamped to 0.25..4).
+  virtual void SetPitch(VoiceId v, float pitch) = 0;
   virtual void SetLooping(VoiceId v, bool loop) = 0;
   virtual void Play(VoiceId v) = 0;    // from the start, also when playing or paused
   virtual void Pause(VoiceId v) = 0;   // only a playing voice
@@ -46,6 +48,7 @@ class SilentAudioBackend : public AudioBackend {
   void DestroyVoice(VoiceId v) override { voices_.erase(v); }
   void SetClip(VoiceId v, std::shared_ptr<const AudioClip> clip) override;
   void SetGain(VoiceId v, float gain) override;
+  void SetPitch(VoiceId v, float pitch) override;
   void SetLooping(VoiceId v, bool loop) override;
   void Play(VoiceId v) override;
   void Pause(VoiceId v) override;
@@ -58,6 +61,7 @@ class SilentAudioBackend : public AudioBackend {
   void Advance(double realSeconds) override;
 
   float Gain(VoiceId v) const;
+  float Pitch(VoiceId v) const;
   float ListenerGain() const { return listenerGain_; }
   size_t VoiceCount() const { return voices_.size(); }
 
@@ -69,6 +73,7 @@ class SilentAudioBackend : public AudioBackend {
     double since = 0;   // the clock when the voice last started or resumed
     float gain = 1;
     bool loop = false;
+    float pitch = 1;  // the clip's seconds per second of the clock
   };
   Voice* Find(VoiceId v);
   double Raw(const Voice& voice) const;

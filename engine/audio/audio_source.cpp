@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -19,6 +20,7 @@ float Volume01(float v) {
 void AudioSource::VisitFields(FieldVisitor& v) {
   v.Field("clip", clipPath_);
   v.Field("volume", volume_);
+  v.Field("pitch", pitch_);
   v.Field("loop", loop_);
   v.Field("mute", mute_);
   v.Field("playOnAwake", playOnAwake_);
@@ -65,6 +67,7 @@ void AudioSource::MakeVoice() {
   }
   backend_->SetClip(voice_, clip_);
   backend_->SetLooping(voice_, loop_);
+  backend_->SetPitch(voice_, pitch_);
   ApplyGain();
 }
 
@@ -90,6 +93,11 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
 void AudioSource::SetVolume(float volume) {
   volume_ = Volume01(volume);
   ApplyGain();
+}
+
+void AudioSource::SetPitch(float pitch) {
+  pitch_ = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.25f, 4.0f);
+  if (auto* b = Out()) b->SetPitch(voice_, pitch_);
 }
 
 void AudioSource::SetLoop(bool loop) {

@@ -23,6 +23,9 @@ class AudioSource : public Component {
   void SetClip(std::shared_ptr<const AudioClip> clip);
   float Volume() const { return volume_; }
   void SetVolume(float volume);  // clamped to 0..1
+  // Playback rate: 1 as recorded, 2 an octave up (clamped to 0.25..4).
+  float Pitch() const { return pitch_; }
+  void SetPitch(float pitch);
   bool Loop() const { return loop_; }
   void SetLoop(bool loop);
   bool Mute() const { return mute_; }
@@ -52,6 +55,7 @@ class AudioSource : public Component {
   std::shared_ptr<const AudioClip> clip_;
   AssetPath clipPath_;
   float volume_ = 1;
+  float pitch_ = 1;
   bool loop_ = false;
   bool mute_ = false;
   bool playOnAwake_ = true;

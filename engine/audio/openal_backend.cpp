@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/audio/audio_backend.h"
@@ -55,6 +56,9 @@ class OpenAlBackend : public AudioBackend {
     it->second = std::move(clip);
   }
   void SetGain(VoiceId v, float gain) override { alSourcef(v, AL_GAIN, gain); }
+  void SetPitch(VoiceId v, float pitch) override {
+    alSourcef(v, AL_PITCH, std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.25f, 4.0f));
+  }
   void SetLooping(VoiceId v, bool loop) override {
     alSourcei(v, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }

@@ -18,11 +18,25 @@ VoiceId SilentAudioBackend::CreateVoice() {
 
 void SilentAudioBackend::SetClip(VoiceId v, std::shared_ptr<const AudioClip> clip) {
   if (Voice* voice = Find(v))
-    *voice = Voice{std::move(clip), VoiceState::Stopped, 0, 0, voice->gain, voice->loop};
+    *voice = Voice{std::move(clip), VoiceState::Stopped, 0, 0, voice->gain, voice->loop, voice->pitch};
 }
 
 void SilentAudioBackend::SetGain(VoiceId v, float gain) {
   if (Voice* voice = Find(v)) voice->gain = gain;
+}
+
+void SilentAudioBackend::SetPitch(VoiceId v, float pitch) {
+  Voice* voice = Find(v);
+  if (!voice) return;
+  // The position so far at the old rate, the rest at the new one.
+  voice->offset = Raw(*voice);
+  voice->since = clock_;
+  voice->pitch = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.25f, 4.0f);
+}
+
+float SilentAudioBackend::Pitch(VoiceId v) const {
+  auto it = voices_.find(v);
+  return it == voices_.end() ? 1.0f : it->second.pitch;
 }
 
 float SilentAudioBackend::Gain(VoiceId v) const {
@@ -66,7 +80,8 @@ VoiceState SilentAudioBackend::State(VoiceId v) {
 }
 
 double SilentAudioBackend::Raw(const Voice& voice) const {
-  return voice.state == VoiceState::Playing ? voice.offset + (clock_ - voice.since) : voice.offset;
+  return voice.state == VoiceState::Playing ? voice.offset + (clock_ - voice.since) * voice.pitch
+                                            : voice.offset;
 }
 
 double SilentAudioBackend::Position(VoiceId v) {

@@ -1,6 +1,7 @@
 #include "game/flow/game_scene.h"
 
 #include "engine/assets/registry.h"
+#include "game/audio/bk_music.h"
 #include "game/bridge/client_ide_system.h"
 #include "game/flow/ride_outcome_screens.h"
 #include "game/panels/game_panel.h"
@@ -11,6 +12,9 @@ namespace km::game {
 KM_REGISTER_COMPONENT(GameScene);
 
 void GameScene::OnCreate() {
+  // A ride entered straight (a level named on the command line, a test) has the run's one
+  // audio manager as one entered from the menu does: the engine sound and the impact need it.
+  if (!BKMusic::Instance()) engine().CreateEntity("BKMusic")->AddComponent<BKMusic>();
   RideOutcomeScreens::Install(engine());
   UIManager::Instance().ShowPanel<GamePanel>();
 }

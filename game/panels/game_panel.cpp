@@ -69,6 +69,16 @@ void GamePanel::Init() {
 
 void GamePanel::OnUpdate() {
   RideCommands& commands = RideCommands::Of(engine());
+  // The display's values follow the ride's commands, whichever device wrote them.
+  motorInput = commands.motorInput;
+  steerInput = commands.steerInput;
+  const bool timeStopped = engine().time().timeScale <= 0;
+  motor_.Update(BKMusic::Instance(), commands, RideGauges::Of(engine()), timeStopped,
+                [this] { PlayMotorSound(); });
+  TakePause(commands);
+}
+
+void GamePanel::TakePause(RideCommands& commands) {
   if (!commands.TakePause()) return;
   // A pause asked for by a key: the dialog's own keys resume it; otherwise the pause button
   // decides, as a finger on it would (not while the ride's end has it disabled).
@@ -86,6 +96,7 @@ void GamePanel::OnDisable() {
   // A hidden display leaves no command held.
   if (auto* commands = engine().GetService<RideCommands>()) commands->Clear();
   steerInput = motorInput = 0;
+  motor_.Stop(BKMusic::Instance());
 }
 
 void GamePanel::ShowPanel() { entity().SetActive(true); }

@@ -2,8 +2,10 @@
 // The display over the ride: four touch buttons that write the ride's commands record (the
 // bike reads it every physics step) and the pause button. `steerInput` and `motorInput` are
 // the display's own last button events, which it writes into the record as they happen.
-// It also takes the pause asked for by a key: the pause dialog opens while the pause button
+// It also plays the engine sound, bound to the throttle command, and takes the pause asked
+// for by a key: the pause dialog opens while the pause button
 // is enabled, and a second ask resumes.
+#include "game/panels/motor_sound.h"
 #include "game/ride/touch_button.h"
 #include "game/ui/base_panel.h"
 
@@ -28,13 +30,17 @@ class GamePanel : public BasePanel {
   void ShowPanel() override;
   void HidePanel(std::function<void()> cellBack) override;
   bool CheckLayout() override;
-  // The looping engine sound for the current throttle.
+  // The looping engine sound for the current throttle. The display plays it while a ride
+  // runs, swapping the loops as the throttle changes (motor_sound.h).
   void PlayMotorSound();
+  const MotorSound& Motor() const { return motor_; }
 
  private:
   void SetSteer(float value);
   void SetMotor(float value);
   void OpenPause();
+  void TakePause(RideCommands& commands);
+  MotorSound motor_;
 };
 
 }  // namespace km::game

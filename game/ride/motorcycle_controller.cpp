@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "game/ride/drivetrain.h"
 #include "game/ride/ride_commands.h"
+#include "game/ride/ride_gauges.h"
 #include "game/ride/ride_links.h"
 
 namespace km::game {
@@ -123,6 +124,16 @@ void KestrelMotorcycleController::OnFixedUpdate() {
   EngineStep();
   Braking();
   ShiftGears();
+  RideGauges& gauges = RideGauges::Of(engine());
+  gauges.running = oyunaktif;
+  gauges.speedKmh = Speed;
+  gauges.engineRpm = EngineRPM;
+  gauges.minRpm = MinEngineRPM;
+  gauges.maxRpm = MaxEngineRPM;
+}
+
+void KestrelMotorcycleController::OnDestroy() {
+  if (auto* gauges = engine().GetService<RideGauges>()) gauges->running = false;
 }
 
 void KestrelMotorcycleController::Inputs() {

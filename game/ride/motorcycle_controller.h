@@ -30,6 +30,7 @@ class KestrelMotorcycleController : public Component,
   void OnUpdate() override;
   void OnCollisionEnter(const Collision& c) override;
   void OnTriggerEnter(Collider& other) override;
+  void OnDestroy() override;
 
   // Starts the gear change towards `gear`: one change at a time, ending 0.5 s of game time
   // later with that gear engaged. A change asked for while one runs is refused.

@@ -4,6 +4,7 @@
 #include "engine/render/camera.h"
 #include "game/audio/bk_music.h"
 #include "game/panels/lost_panel.h"
+#include "game/panels/pause_panel.h"
 #include "game/panels/win_panel.h"
 #include "game/ride/minimap_marker.h"
 #include "tests/game/ride/ride_fixture.h"
@@ -170,6 +171,65 @@ TEST_F(Course, TheReadOutGrowsByOneAfterSixtyFramesAtAHundred) {
   EXPECT_EQ(bike->meter->text, "1");
   for (int i = 0; i < 119; ++i) bike->Guncelle();
   EXPECT_EQ(bike->meter->text, "2") << "whole units only: 8950 / 3000";
+}
+
+TEST_F(Course, TheDistanceStandsStillWhileThePauseDialogIsOpenOrTheWindowHasNoFocus) {
+  ASSERT_NE(Load("Level1"), nullptr);
+  Commands().motorInput = 1;
+  Seconds(2);
+  ASSERT_GT(bike->Speed, 20);
+  const float before = bike->metre;
+  const std::string readOut = bike->meter->text;
+  UIManager::Instance().ShowPanel<PausePanel>();
+  Seconds(20);
+  EXPECT_EQ(bike->metre, before) << "20 s on the pause dialog";
+  EXPECT_EQ(bike->meter->text, readOut);
+  UIManager::Instance().HidePanel<PausePanel>();
+  Frames(2);
+  // A window that loses its focus stops game time the same way.
+  Time::SetTimeScale(0);
+  const float stopped = bike->metre;
+  Seconds(5);
+  EXPECT_EQ(bike->metre, stopped);
+  Time::SetTimeScale(1);
+  Seconds(0.5);
+  EXPECT_GT(bike->metre, stopped) << "counting again";
+}
+
+// The same ride drawn at 30 and at 60 frames a second: the physics is the same fixed steps,
+// and the per-frame counts are scaled by the frame time, so the figures agree.
+TEST(CourseFrameRates, ARideReadsAlikeAtThirtyAndSixtyFramesASecond) {
+  struct Reading {
+    float metre, exposureAtHalfSecond, z;  // z: metres travelled from the start line
+  };
+  auto ride = [](int fps) {
+    RideWorld w;
+    w.engine.LoadScene("Level1");
+    w.engine.ApplyPendingSceneLoad();
+    w.engine.Frame(1.0 / fps);
+    auto* bike = w.engine.FindObjectOfType<KestrelMotorcycleController>();
+    Reading r{};
+    if (!bike) return r;
+    for (Entity* e : w.engine.FindAllWithTag("Engel")) Destroy(e);
+    auto* cam = bike->playercam->GetComponent<Camera>();
+    w.Commands().motorInput = 1;
+    for (int i = 1; i < fps * 3; ++i) {
+      w.engine.Frame(1.0 / fps);
+      if (i == fps / 2) r.exposureAtHalfSecond = cam->exposure;
+    }
+    r.metre = bike->metre;
+    r.z = bike->transform().Position().z - 8;  // the bike starts at z = 8
+    return r;
+  };
+  Reading at30 = ride(30), at60 = ride(60);
+  ASSERT_GT(at60.metre, 1000);
+  // The gear changes end on a frame, so the two rides part by a few decimetres.
+  EXPECT_NEAR(at30.z, at60.z, 1.0f) << "the same ride";
+  const float per30 = at30.metre / at30.z, per60 = at60.metre / at60.z;
+  EXPECT_NEAR(per30 / per60, 1.0f, 0.03f) << at30.metre << " over " << at30.z << " m at 30 fps, "
+                                          << at60.metre << " over " << at60.z << " m at 60";
+  EXPECT_NEAR(at30.exposureAtHalfSecond, at60.exposureAtHalfSecond, 0.05f);
+  EXPECT_GT(at60.exposureAtHalfSecond, 0.4f);
 }
 
 TEST_F(Course, TheRideCameraFadesInOverFiftyOneFrames) {
