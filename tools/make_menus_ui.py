@@ -134,7 +134,7 @@ def level_button(n, x):
 
 
 def level_panel():
-    p = "LevelPanel/Form"
+    p = "LevelPanel/Form/Card"
     pages = []
     for page in range(-(-LEVELS // PER_PAGE)):
         ids = range(page * PER_PAGE + 1, min(LEVELS, (page + 1) * PER_PAGE) + 1)
@@ -150,14 +150,17 @@ def level_panel():
     ]
     unlock = pill("UnlockAllBtn", "Pictures/button_orange", (0.5, 0), (0, PAD + 65), (480, 130),
                   "解锁全部", "Unlock All", [video_mark()])
-    form = node("Form", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
-                [title("选择关卡", "Select Level")] + pages + arrows + [unlock, close_button((1600, 900))])
+    # The form stretches over the canvas (the safe-area inset narrows it from the screen's
+    # sides) with the card centred inside.
+    form = node("Form", [stretch()], [
+        node("Card", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
+             [title("选择关卡", "Select Level")] + pages + arrows + [unlock, close_button((1600, 900))])])
     refs = []
     for page in range(len(pages)):
         for n in range(page * PER_PAGE + 1, min(LEVELS, (page + 1) * PER_PAGE) + 1):
             refs.append(f"{p}/Page{page + 1}/Level{n}")
     fields = {"OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "LevelPanel",
-              "formTransForm": p, "IsPortrait": False, "buttons": [],
+              "formTransForm": "LevelPanel/Form", "IsPortrait": False, "buttons": [],
               "levelButtons": refs, "pages": [f"{p}/Page{i + 1}" for i in range(len(pages))],
               "CloseBtn": f"{p}/CloseBtn:Button", "prevBtn": f"{p}/PrevBtn:Button",
               "nextBtn": f"{p}/NextBtn:Button", "unlockAllBtn": f"{p}/UnlockAllBtn:Button"}
@@ -169,21 +172,23 @@ def level_panel():
 
 def offer(panel, title_cn, title_en, icon, amount, msg_cn, msg_en, close_field, video_field, video_cn, video_en,
           hint_cn="看一段视频即可领取", hint_en="Watch a video to collect"):
-    p = f"{panel}/Form"
+    p = f"{panel}/Form/Card"
     reward = node("Reward", [rect((0.5, 1), pos=(0, -(40 + 40 + 70)), size=(900 - 2 * PAD, 140)),
                              image("Pictures/frame_inner")], [
-        node("Icon", [rect((0.5, 0.5), pos=(-120, 0), size=(96, 96)), image(icon, raycast=False)]),
+        # A number sits right of the icon; a message, being longer, leaves the icon more room.
+        node("Icon", [rect((0.5, 0.5), pos=(-120 if amount else -220, 0), size=(96, 96)), image(icon, raycast=False)]),
         label("Amount", amount, 72, INK, box=rect((0.5, 0.5), pos=(60, 0), size=(260, 100)), align=MIDDLE_LEFT)
         if amount else label("Amount", msg_cn, 40, INK, False, msg_cn, msg_en,
-                             box=rect((0.5, 0.5), pos=(60, 0), size=(480, 100))),
+                             box=rect((0.5, 0.5), pos=(70, 0), size=(440, 100))),
     ])
     hint = label("Hint", hint_cn, 30, INK_SOFT, False, hint_cn, hint_en,
                  box=rect((0.5, 1), pos=(0, -(40 + 40 + 140 + 40 + 25)), size=(900 - 2 * PAD, 50)))
     video = pill("VideoBtn", "Pictures/button_green", (0.5, 0), (0, PAD + 65), (420, 130), video_cn, video_en,
                  [video_mark()])
-    form = node("Form", [rect(size=(900, 560)), image("Pictures/frame_panel")],
-                [title(title_cn, title_en), reward, hint, video, close_button((900, 560))])
-    fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel, "formTransForm": p,
+    form = node("Form", [stretch()], [
+        node("Card", [rect(size=(900, 560)), image("Pictures/frame_panel")],
+             [title(title_cn, title_en), reward, hint, video, close_button((900, 560))])])
+    fields = {"OpenButtnAnime": True, "fadeTime": 0.6, "rectTransform": panel, "formTransForm": f"{panel}/Form",
               "IsPortrait": False, "buttons": [f"{p}/VideoBtn"],
               close_field: f"{p}/CloseBtn:Button", video_field: f"{p}/VideoBtn:Button"}
     return panel_root(panel, fields, [node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])

@@ -5,7 +5,6 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "game/audio/bk_music.h"
 #include "game/bridge/ad_show.h"
@@ -13,6 +12,7 @@
 #include "game/bridge/client_ide_system.h"
 #include "game/panels/level_panel.h"
 #include "game/panels/ride_actions.h"
+#include "game/panels/sdk_picture.h"
 #include "game/progress/brawn_manager.h"
 #include "game/progress/energy_refill.h"
 #include "game/ui/ui_manager.h"
@@ -162,19 +162,14 @@ void MainPanel::ShowPanel() {
                              MainPanel* p = self.Get();
                              if (!p || p->IsDestroyed()) return;
                              if (picture && picture->width > 0) {
-                               if (auto* r = Engine::Current().GetService<Renderer>())
-                                 r->SetImage(kBackgroundImage,
-                                             PixelImage{picture->width, picture->height,
-                                                        picture->rgba});
                                if (Image* bg = p->bgImg.Get()) {
                                  bg->color = Color{1, 1, 1, 0};
-                                 bg->SetSprite(AssetPath{kBackgroundImage});
+                                 ShowSdkPicture(*bg, picture, kBackgroundImage);
                                }
-                               p->FadeInBackground();
                              } else {
-                               Log::Info("未获得主菜单页面图片");
-                               p->FadeInBackground();
+                               Log::Info("未获得主菜单页面图片");  // the band fades to black
                              }
+                             p->FadeInBackground();
                            }));
   AdShow::AdHome();
 }

@@ -22,12 +22,18 @@ constexpr float kSlack = 0.5f;
 class MenuLayouts : public ::testing::Test, public RideWorld {
  protected:
   void SetUp() override {
-    SetSafeSizeSource([](SafeSizeCallback) {});
+    SetSafeSizeSource([this](SafeSizeCallback cb) { safeRequests.push_back(std::move(cb)); });
     Prefs::SetInt(BrawnManager::firstValueName, 1);
     BrawnManager::Instance().SetLevels(3);
     BrawnManager::Instance().SetBrawns(6);
   }
   void TearDown() override { SetSafeSizeSource(nullptr); }
+  void AnswerSafeSize(int safeSize) {
+    auto all = std::move(safeRequests);
+    safeRequests.clear();
+    for (auto& cb : all) cb(safeSize);
+  }
+  std::vector<SafeSizeCallback> safeRequests;
 
   UiBox CanvasBox(const Entity& e) {
     const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
@@ -105,7 +111,9 @@ TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
     BasePanel* panel = UIManager::Instance().ShowPanel(name);
     ASSERT_NE(panel, nullptr);
     Frames(90);
-    UiBox card = CanvasBox(panel->formTransForm->entity());
+    Entity* cardEntity = panel->formTransForm->entity().Find("Card");
+    ASSERT_NE(cardEntity, nullptr);
+    UiBox card = CanvasBox(*cardEntity);
     std::vector<Entity*> buttons = Buttons(panel->entity());
     EXPECT_GE(buttons.size(), 2u);
     for (Entity* e : buttons) {
@@ -120,6 +128,34 @@ TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
     UIManager::Instance().HidePanel(name);
     Frames(40);
   }
+}
+
+// The channel's safe-area inset narrows each form from the screen's sides; nothing shrinks
+// to nothing or leaves the screen, with no inset and with a phone's 40.
+TEST_F(MenuLayouts, EveryPanelStaysOnScreenWithTheSafeAreaInset) {
+  for (int safeSize : {0, 40})
+    for (const char* name :
+         {"MainPanel", "LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel"}) {
+      SCOPED_TRACE(std::string(name) + " inset " + std::to_string(safeSize));
+      BasePanel* panel = UIManager::Instance().ShowPanel(name);
+      ASSERT_NE(panel, nullptr);
+      AnswerSafeSize(safeSize);
+      Frames(90);
+      const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+      UiBox form = CanvasBox(panel->formTransForm->entity());
+      EXPECT_NEAR(form.w, canvas.localSize.x - 2 * safeSize, kSlack);
+      EXPECT_NEAR(form.h, canvas.localSize.y, kSlack);
+      for (Entity* e : Buttons(panel->entity())) {
+        UiBox b = CanvasBox(*e);
+        EXPECT_GT(b.w, 0) << e->Name();
+        EXPECT_GE(b.x, safeSize - kSlack) << e->Name();
+        EXPECT_LE(b.xMax(), canvas.localSize.x - safeSize + kSlack) << e->Name();
+        EXPECT_GE(b.y, -kSlack) << e->Name();
+        EXPECT_LE(b.yMax(), canvas.localSize.y + kSlack) << e->Name();
+      }
+      UIManager::Instance().HidePanel(name);
+      Frames(40);
+    }
 }
 
 }  // namespace

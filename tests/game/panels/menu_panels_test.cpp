@@ -368,7 +368,7 @@ TEST_F(MenuPanels, EachVideoOfferGrantsOnlyAWatchedVideo) {
       BasePanel* offer = UIManager::Instance().ShowPanel(c.panel);
       ASSERT_NE(offer, nullptr);
       Tick(60);
-      Button* video = offer->entity().Find("Form/VideoBtn")->GetComponent<Button>();
+      Button* video = offer->entity().Find("Form/Card/VideoBtn")->GetComponent<Button>();
       Click(video);
       EXPECT_TRUE(Sent("TestADShowVideo", c.tag));
       Tick(60);

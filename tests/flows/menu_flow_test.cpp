@@ -1,0 +1,30 @@
+// The main menu and the level select through the real program, from the menu scene.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program_run.h"
+
+namespace {
+
+using km::test::ProgramRun;
+using km::test::RunProgram;
+
+ProgramRun Play(const std::string& script) {
+  return RunProgram(std::string("--lang en --scene MenuScene --script ") + KM_TEST_DIR +
+                    "/flows/" + script);
+}
+
+TEST(MenuFlow, AFreeRideFromTheMenuCostsOneUnitAndHomeShowsTheMenuWithOneLess) {
+  ProgramRun r = Play("menu_free_ride.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+}
+
+TEST(MenuFlow, LockedLevelsAreRefusedAndTheUnlockAllVideoOpensEveryLevel) {
+  ProgramRun r = Play("level_select.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+}
+
+}  // namespace
