@@ -129,7 +129,7 @@ def setting_panel():
         open_b = f"{target}OpenBtn"
         close_b = f"{target}CloseBtn"
         def vbtn(bname, x, value, cn2, en2, picture):
-            return node(bname, [rect((0.5, 1), pos=(x, y), size=(260, 110)), image(picture),
+            return node(bname, [rect((0.5, 1), pos=(x, y), size=(260, 120)), image(picture),
                                 {"type": "Button"},
                                 {"type": "VolumeButton", "fields": {"target": target, "value": value,
                                                                     "mark": f"{n}/Form/Card/{bname}/Tick"}}],

@@ -106,7 +106,8 @@ TEST_F(MenuLayouts, TheMainMenuKeepsItsButtonsLargeApartAndInsideTheScreenMargin
 }
 
 TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
-  for (const char* name : {"LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel"}) {
+  for (const char* name : {"LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel",
+                           "SettingPanel", "ExitPanel", "LogoutPanel", "SidebarPanel"}) {
     SCOPED_TRACE(name);
     BasePanel* panel = UIManager::Instance().ShowPanel(name);
     ASSERT_NE(panel, nullptr);
@@ -135,7 +136,8 @@ TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
 TEST_F(MenuLayouts, EveryPanelStaysOnScreenWithTheSafeAreaInset) {
   for (int safeSize : {0, 40})
     for (const char* name :
-         {"MainPanel", "LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel"}) {
+         {"MainPanel", "LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel", "SettingPanel",
+          "ExitPanel", "LogoutPanel", "SidebarPanel", "StartPanel", "LoadPanel"}) {
       SCOPED_TRACE(std::string(name) + " inset " + std::to_string(safeSize));
       BasePanel* panel = UIManager::Instance().ShowPanel(name);
       ASSERT_NE(panel, nullptr);
