@@ -321,7 +321,7 @@ def details_template():
     again when it starts), above everything else of the game."""
     n = "DPrivacyPolicy"
     w, h = 900, 520
-    body = node("Scroll", [rect((0, 0), (1, 1), (0, -30), (-80, -190)),
+    body = node("Scroll", [rect((0, 0), (1, 1), (0, 25), (-80, -170)),
                            {"type": "ScrollArea", "fields": {"content": f"{n}/View/Card/Scroll/Content:UiRect"}},
                            image("Pictures/white", MIST)], [
         node("Content", [rect((0, 1), (1, 1), (0, 0), (-40, 1200), pivot=(0.5, 1)),

@@ -1,5 +1,7 @@
 #include "game/flow/nexa_pp_details.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -44,9 +46,18 @@ void NexaPPDetails::show() {
                              NexaPPDetails* d = self.Get();
                              if (!d || d->IsDestroyed()) return;
                              if (text != "-1" && d->contetText) d->contetText->SetText(text);
+                             d->FitContent();
                              if (d->View) d->View->SetActive(true);
                              if (d->scrollView) d->scrollView->SetVerticalPosition(1);
                            }));
+}
+
+void NexaPPDetails::FitContent() {
+  Text* text = contetText.Get();
+  UiRect* rect = text ? text->GetComponent<UiRect>() : nullptr;
+  if (!rect) return;
+  // Taller than the view by what the text needs, so the whole policy can be scrolled to.
+  rect->SetHeight(std::max(text->PreferredHeight() + 40.0f, 100.0f));
 }
 
 void NexaPPDetails::hide() {

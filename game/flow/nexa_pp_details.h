@@ -26,6 +26,8 @@ class NexaPPDetails : public Component {
   // The canvas set-up for a screen of w × h.
   void SetUpCanvas(int screenW, int screenH);
 
+  // Sizes the scrolled content to the text it holds.
+  void FitContent();
   // The details view of the run, or nullptr.
   static NexaPPDetails* Find();
 };
