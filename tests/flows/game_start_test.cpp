@@ -40,4 +40,14 @@ TEST(GameStart, FirstRunThroughTheMenuAndARideThenASecondRunWithoutTheConsent) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(GameStart, ExitInTheSettingsWithoutTheExitDialogQuitsCleanly) {
+  ProgramRun r = RunProgram("--scene MenuScene --channel " + Flow("channel_no_exit.json") +
+                            " --script " + Flow("settings_exit.txt"));
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Cell: ADShowQuit"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("still running after exit"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Cell: onReqOperate , parame: 1"), std::string::npos)
+      << "the menu ran half a second before the exit";
+}
+
 }  // namespace
