@@ -157,6 +157,26 @@ TEST_F(MenuPanels, TheCountdownRunsDownAndAUnitArrivesOnceItsTimeHasPassed) {
   EXPECT_EQ(store().Brawns(), 10);
 }
 
+// The refill runs only while the menu is active (the loading scene hides it before a ride);
+// the time spent hidden is caught up from the stored stamp on its next active frame.
+TEST_F(MenuPanels, AHiddenMenuRefillsNothingAndCatchesUpWhenShownAgain) {
+  Prefs::SetInt("FirstTestValue", 1);
+  store().SetBrawns(5);
+  store().SetGetBrawnsTime(kNoon.Format());
+  auto* main = Shown<MainPanel>();
+  ASSERT_NE(main, nullptr);
+  main->HidePanel(nullptr);  // kept, not destroyed
+  EXPECT_FALSE(main->entity().ActiveSelf());
+  Clock::Advance(700);
+  Tick(60);
+  EXPECT_EQ(store().Brawns(), 5);
+  EXPECT_EQ(Prefs::GetString("TestBrawnsTime", ""), kNoon.Format());
+  EXPECT_EQ(UIManager::Instance().ShowPanel<MainPanel>(), main);
+  Tick();
+  EXPECT_EQ(store().Brawns(), 7);
+  EXPECT_EQ(Shows(main->brawns), "7/10");
+}
+
 TEST_F(MenuPanels, FreeRideCostsOneUnitAndWithNoEnergyOpensTheEnergyOffer) {
   Prefs::SetInt("FirstTestValue", 1);
   store().SetGetBrawnsTime(kNoon.Format());
