@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/clock.h"
@@ -195,6 +196,16 @@ ScenarioRegistrar timeScale{"time-scale", "time-scale S", [](ScenarioContext&, c
                               ScenarioContext::Arity(a, 1, 1, "time-scale S");
                               Time::SetTimeScale(ScenarioContext::Number(a[0], "S"));
                             }};
+ScenarioRegistrar expectTimeScale{
+    "expect-time-scale", "expect-time-scale S [TOLERANCE] (the game's time scale)",
+    [](ScenarioContext&, const auto& a) {
+      ScenarioContext::Arity(a, 1, 2, "expect-time-scale S [TOLERANCE]");
+      double want = ScenarioContext::Number(a[0], "S");
+      double tolerance = a.size() > 1 ? ScenarioContext::Number(a[1], "TOLERANCE") : 1e-6;
+      double seen = Time::timeScale();
+      if (!(std::fabs(seen - want) <= tolerance))
+        ScenarioContext::Fail(fmt::format("expected the time scale {}, saw {}", want, seen));
+    }};
 ScenarioRegistrar dumpTree{"dump-tree", "dump-tree (the entity tree to the log)",
                            [](ScenarioContext& ctx, const auto& a) {
                              ScenarioContext::Arity(a, 0, 0, "dump-tree");

@@ -23,8 +23,18 @@ Entity* FindEntityByPath(Engine& engine, std::string_view path) {
 
 namespace {
 
-// The pointer scripts use; kept apart from the mouse and real fingers.
+// The pointers scripts use, one per finger number; kept apart from the mouse and real fingers.
 constexpr int kScriptPointer = 100;
+constexpr int kScriptFingers = 10;
+
+// The pointer of the optional finger argument at `index` (finger 0 when absent).
+int Finger(const std::vector<std::string>& a, size_t index) {
+  if (a.size() <= index) return kScriptPointer;
+  long long f = ScenarioContext::Integer(a[index], "FINGER");
+  if (f < 0 || f >= kScriptFingers)
+    ScenarioContext::Fail(fmt::format("a finger is numbered 0 to {}, got {}", kScriptFingers - 1, f));
+  return kScriptPointer + int(f);
+}
 
 Entity& Require(ScenarioContext& ctx, const std::string& path) {
   Entity* e = FindEntityByPath(ctx.engine(), path);
@@ -50,34 +60,37 @@ Vec2 TouchPoint(Entity& e, const std::string& path) {
   ScenarioContext::Fail("'" + path + "' is covered by '" + hits.front().entity->Path() + "'");
 }
 
-ScenarioRegistrar tap{"tap", "tap PATH (press and release a UI entity, one frame each)",
+ScenarioRegistrar tap{"tap", "tap PATH [FINGER] (press and release a UI entity, one frame each)",
                       [](ScenarioContext& ctx, const auto& a) {
-                        ScenarioContext::Arity(a, 1, 1, "tap PATH");
+                        ScenarioContext::Arity(a, 1, 2, "tap PATH [FINGER]");
+                        const int finger = Finger(a, 1);
                         Vec2 p = TouchPoint(Require(ctx, a[0]), a[0]);
                         auto& es = UiEventSystem::Get();
-                        es.PointerDown(kScriptPointer, p);
+                        es.PointerDown(finger, p);
                         ctx.RunFrame();
-                        es.PointerUp(kScriptPointer, p);
+                        es.PointerUp(finger, p);
                         ctx.RunFrame();
                       }};
-ScenarioRegistrar press{"press", "press PATH (pointer down on a UI entity, then one frame)",
+ScenarioRegistrar press{"press", "press PATH [FINGER] (pointer down on a UI entity, then one frame)",
                         [](ScenarioContext& ctx, const auto& a) {
-                          ScenarioContext::Arity(a, 1, 1, "press PATH");
+                          ScenarioContext::Arity(a, 1, 2, "press PATH [FINGER]");
+                          const int finger = Finger(a, 1);
                           Vec2 p = TouchPoint(Require(ctx, a[0]), a[0]);
-                          UiEventSystem::Get().PointerDown(kScriptPointer, p);
+                          UiEventSystem::Get().PointerDown(finger, p);
                           ctx.RunFrame();
                         }};
 ScenarioRegistrar release{
-    "release", "release PATH (pointer up over a UI entity, then one frame)",
+    "release", "release PATH [FINGER] (pointer up over a UI entity, then one frame)",
     [](ScenarioContext& ctx, const auto& a) {
-      ScenarioContext::Arity(a, 1, 1, "release PATH");
+      ScenarioContext::Arity(a, 1, 2, "release PATH [FINGER]");
+      const int finger = Finger(a, 1);
       Entity& e = Require(ctx, a[0]);
       Vec2 p{-1, -1};  // released off screen when the entity went away
       if (auto* r = e.GetComponent<UiRect>(); r && e.ActiveInHierarchy()) {
         UiSystem::Get().LayoutAll();
         p = r->ScreenCenter();
       }
-      UiEventSystem::Get().PointerUp(kScriptPointer, p);
+      UiEventSystem::Get().PointerUp(finger, p);
       ctx.RunFrame();
     }};
 ScenarioRegistrar expectText{

@@ -118,6 +118,23 @@ TEST_F(Controller, ADownshiftEngagesTheHighestGearWhoseTableSpeedLiesBelowTheSpe
   }
 }
 
+TEST_F(Controller, OneGearChangeRunsAtATimeAndEngagesItsOneTarget) {
+  // No shifts of the gearbox's own in between: the rpm held mid-range, no downshift table.
+  bike->oyunaktif = false;
+  bike->EngineRPM = 3000;
+  bike->gearSpeed.clear();
+  bike->ChangingGear(2);
+  ASSERT_TRUE(bike->changingGear);
+  bike->ChangingGear(4);  // refused: a change is running
+  bike->ChangingGear(1);
+  int frames = 0;
+  while (bike->changingGear && frames < 60) Frame(), ++frames;
+  EXPECT_EQ(frames, 30);
+  EXPECT_EQ(bike->currentGear, 2);
+  Frames(60);
+  EXPECT_EQ(bike->currentGear, 2) << "no change was left waiting";
+}
+
 TEST_F(Controller, TheBodyNeverRollsAndItsCentreOfMassFollowsTheMarker) {
   RigidBody& body = *bike->rigid;
   EXPECT_TRUE(body.FreezeRotationZ());
