@@ -313,7 +313,10 @@ def menu_scene():
     settings = comp("RenderSettings", skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96),
                     skyBottom=rgb(0.6, 0.7, 0.8), ambient=rgb(0.5, 0.54, 0.6), fog=False)
     scene = comp("MenuScene", bikeItems=[f"Showcase/Turntable/Bike{i}:BikeItem" for i in range(4)])
-    return [ent("Scene", comps=[scene, settings]), cam, key, rim, fill, floor, wall, showcase()]
+    # The audio manager too, so a run started here (--scene MenuScene) has one; a second one
+    # removes itself when the run already has it.
+    return [ent("Scene", comps=[scene, settings]), music_manager(), cam, key, rim, fill, floor, wall,
+            showcase()]
 
 
 def details_template():
@@ -361,7 +364,7 @@ def write(path, data):
 
 def main():
     write("assets/Scenes/ConsentScene.json", {"entities": consent_scene()})
-    write("assets/Scenes/StartScene.json", {"entities": plain_scene("StartScene")})
+    write("assets/Scenes/StartScene.json", {"entities": plain_scene("StartScene") + [music_manager()]})
     write("assets/Scenes/MenuScene.json", {"entities": menu_scene()})
     write("assets/Scenes/LoadScene.json", {"entities": plain_scene("LoadScene")})
     write("assets/Scenes/LoadHomeScene.json", {"entities": plain_scene("LoadHomeScene")})

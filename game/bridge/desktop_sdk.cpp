@@ -62,12 +62,13 @@ std::optional<VideoPolicy> ParseVideoPolicy(const std::string& text) {
   return std::nullopt;
 }
 
+// "AGE" is the rating's number (1 to 4: 8+, 12+, 16+, 18+), not the age in years.
 std::string DefaultChannelJson() {
   return R"({"channelName":"test","mail":"support@kestrel-moto.example","moreGames":true,)"
          R"("ysclBtn":true,"showMail":true,"showAdIcon":true,"showExit":true,)"
          R"("showLogout":true,"platform":"Pc","showSideCard":true,"safeSize":0,)"
          R"("entrance":"true_true","SCIauthor":"Kestrel Moto","SCInumber":"DESKTOP-0000",)"
-         R"("AGE":8})";
+         R"("AGE":1})";
 }
 
 DesktopSdk::DesktopSdk(DesktopSdkSettings settings) : settings_(std::move(settings)) {}
