@@ -109,8 +109,8 @@ TEST_F(EdgePanels, LogoutAndSidebarHandOverToTheSdk) {
 }
 
 TEST_F(EdgePanels, TheSoundButtonsSetTheAudioManagersVolumes) {
-  Entity* e = engine.CreateEntity("BKMusic");
-  auto* music = e->AddComponent<BKMusic>();
+  BKMusic* music = BKMusic::Instance();  // the menu scene's
+  ASSERT_NE(music, nullptr);
   SettingPanel* s = OpenSettings(R"({"channelName":"vivo"})");
   Click(s->musicCloseBtn.Get());
   EXPECT_EQ(music->MusicValue(), 0);
