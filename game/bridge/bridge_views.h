@@ -18,6 +18,9 @@ class OperateEventHandler : public Component {
   std::vector<Sprite> defaultPictures;  // 1-based in the picture answers
   // "Lucky bag rain" or "Random props".
   virtual void AcceptOperate(const std::string& eventType) = 0;
+  // The default picture of a picture answer, 1-based; a handler may load them on first use.
+  virtual size_t DefaultPictureCount() const { return defaultPictures.size(); }
+  virtual Sprite DefaultPicture(size_t index) { return defaultPictures[index - 1]; }
 };
 
 // The full native-ad view.

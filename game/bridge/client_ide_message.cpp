@@ -225,7 +225,7 @@ void ClientIdeMessage::callImgArr(const std::string& text) {
     return;
   }
   OperateEventHandler* handler = OperateHandler();
-  size_t defaults = handler ? handler->defaultPictures.size() : 0;
+  size_t defaults = handler ? handler->DefaultPictureCount() : 0;
   if (size_t(msg->index) > defaults) {
     Log::Error(fmt::format(
         "picture answer refused: index {} outside the {} default pictures; the request gets "
@@ -234,7 +234,7 @@ void ClientIdeMessage::callImgArr(const std::string& text) {
     if (cb) cb(nullptr);
     return;
   }
-  if (cb) cb(handler->defaultPictures[size_t(msg->index) - 1]);
+  if (cb) cb(handler->DefaultPicture(size_t(msg->index)));
   Log::Info("没有自定义图片使用默认参数");
 }
 

@@ -16,8 +16,11 @@ void RequestSafeSize(SafeSizeCallback cb);
 using SafeSizeSource = std::function<void(SafeSizeCallback)>;
 void SetSafeSizeSource(SafeSizeSource source);
 
-// Landscape: narrowed by `safeSize` on the left and on the right (width = safeSize).
-// Portrait: the upper edge moves by `safeSize`, the lower one stays (hight = safeSize).
+// Landscape: a form stretched across the screen is narrowed by `safeSize` on the left and
+// on the right (width = safeSize). Portrait: the upper edge of a stretched form moves by
+// `safeSize`, the lower one stays (hight = safeSize). A form of fixed size (anchored at a
+// point) keeps its size and place, moved in or narrowed only as far as it must to stay
+// inside the safe area of its laid-out parent: the inset never shrinks it to nothing.
 void ApplySafeInset(UiRect& form, bool portrait, int safeSize, int& width, int& hight);
 
 }  // namespace km::game

@@ -33,6 +33,8 @@ class BridgeTest : public ::testing::Test {
   void SetUp() override {
     Entity* e = engine.CreateEntity("ClientIdeMessage");
     receiver = e->AddComponent<ClientIdeMessage>();
+    // The handler the receiver made from its template gives way to one the test reads.
+    if (Entity* made = e->Find("NexaOperate")) DestroyImmediate(made);
     operate = engine.CreateEntity("NexaOperate", e)->AddComponent<FakeOperate>();
     operate->defaultPictures = {MakeSprite(1), MakeSprite(2), MakeSprite(3)};
     host::HostBridge::Of(engine).ClearSent();

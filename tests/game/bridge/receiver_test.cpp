@@ -30,7 +30,7 @@ TEST_F(Receiver, WakingOnceResetsTheConfigurationAndSaysReady) {
   // The policy details view is made under the receiver.
   EXPECT_FALSE(log.Contains(LogLevel::Error, "没有添加隐私政策UI!"));
   EXPECT_NE(receiver->entity().Find("DPrivacyPolicy"), nullptr);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Templates/NexaOperate"));
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "Templates/NexaOperate"));
   EXPECT_EQ(receiver->entity().GetScene(), &engine.KeptScene());
   EXPECT_TRUE(log.Contains("Cell: onReady , parame:  "));
 

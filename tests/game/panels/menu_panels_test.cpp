@@ -38,6 +38,8 @@ class MenuPanels : public ::testing::Test, public RideWorld {
     Clock::Set(kNoon);
     Entity* receiver = engine.CreateEntity("ClientIdeMessage");
     receiver->AddComponent<ClientIdeMessage>();
+    // The handler made from the template gives way to the test's (no default pictures).
+    if (Entity* made = receiver->Find("NexaOperate")) DestroyImmediate(made);
     Entity* handlerEntity = engine.CreateEntity("NexaOperate", receiver);
     handler = handlerEntity->AddComponent<TestOperateHandler>();
     handler->defaultPictures.resize(3);
