@@ -65,7 +65,17 @@ int PlayScript(BootContext& ctx, const std::function<void()>& frame) {
   return 0;
 }
 
+LogLevel ConsoleLevel(const Options& options) {
+  if (options.verbose) return LogLevel::Debug;
+  if (options.quiet) return LogLevel::Error;
+  // Runs for automation (headless, offscreen, scripted) keep every info line on the console,
+  // where scripts and tests read them; a player's window shows what needs their attention.
+  bool automated = options.headless || options.offscreen || !options.script.empty();
+  return automated ? LogLevel::Info : LogLevel::Warning;
+}
+
 int Run(const Options& options) {
+  Log::SetConsoleLevel(ConsoleLevel(options));
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   Random::Shared().Seed(options.seed);

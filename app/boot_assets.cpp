@@ -1,11 +1,32 @@
-// Start-up of the asset layer: the build list and the scene builder, then the first scene.
+// Start-up of the asset layer: where the data is, the build list and the scene builder, then
+// the first scene.
+#include <cstdlib>
+
+#include "app/asset_roots.h"
 #include "app/boot.h"
+#include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace km::app {
 namespace {
+
+const BootStep kAssetRoots{25, "asset folders", [](BootContext& ctx) {
+                             AssetRootsFound found = FindAssetRoots(
+                                 ctx.options.assetDir, std::getenv("KESTREL_MOTO_ASSETS"), ProgramPath());
+                             for (const auto& w : found.warnings) Log::Error(w);
+                             if (found.roots.empty()) {
+                               Log::Error(found.error);
+                               ctx.exitCode = 2;
+                               return false;
+                             }
+                             Resources::SetRoots(found.roots);
+                             std::string list;
+                             for (const auto& r : found.roots) list += (list.empty() ? "'" : ", '") + r + "'";
+                             Log::Info("assets: from " + list + " (" + found.from + ")");
+                             return true;
+                           }};
 
 const BootStep kAssets{30, "assets and build list", [](BootContext& ctx) {
                          ctx.engine.SetBuildList(LoadBuildList());

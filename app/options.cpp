@@ -21,6 +21,11 @@ std::string UsageText() {
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"
          "  --offscreen          draw without a display\n"
+         "  --show-fps           show the frame rate, frame time and draw calls (F3)\n"
+         "  --assets DIR[:DIR]   read the game's data from these folders (a development\n"
+         "                       tree); also KESTREL_MOTO_ASSETS\n"
+         "  --verbose            print every log line, the sound driver's too\n"
+         "  --quiet              print errors only (the log file keeps everything)\n"
          "  --help, --version\n";
 }
 
@@ -52,6 +57,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--offscreen") {
       o.offscreen = true;
+    } else if (a == "--verbose" || a == "-v") {
+      o.verbose = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--show-fps") {
+      o.showFps = true;
+    } else if (a == "--assets") {
+      if (!value(o.assetDir) || o.assetDir.empty()) return {{}, "--assets needs a directory"};
     } else if (a == "--help" || a == "-h") {
       o.showHelp = true;
     } else if (a == "--version") {
@@ -84,6 +97,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return {{}, fmt::format("unknown argument '{}'", a)};
     }
   }
+  if (o.verbose && o.quiet) return {{}, "--verbose and --quiet exclude each other"};
   return {o, ""};
 }
 

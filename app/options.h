@@ -20,6 +20,12 @@ struct Options {
   double screenshotAt = -1;
   bool offscreen = false;
   double frameTime = 1.0 / 60.0;
+  // The console: verbose shows every line (and what the sound driver said), quiet only errors;
+  // by default a window run shows warnings and errors, a headless run every info line too.
+  bool verbose = false;
+  bool quiet = false;
+  bool showFps = false;   // the frame-rate read-out from the start (F3 toggles it)
+  std::string assetDir;   // the asset folders to read, ':'-separated; empty: found (assets.h)
   bool showHelp = false;
   bool showVersion = false;
 };

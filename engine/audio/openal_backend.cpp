@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
+#include "engine/core/stderr_capture.h"
 
 namespace km {
 namespace {
@@ -145,7 +146,11 @@ class OpenAlBackend : public AudioBackend {
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenOpenAlBackend(std::string* error) {
+  // With no sound device, OpenAL and ALSA print their own error lines; they go to the log
+  // file as details (the console shows them in verbose runs), and our one warning says it.
+  StderrCapture driverLines;
   ALCdevice* device = alcOpenDevice(nullptr);
+  for (const std::string& line : driverLines.Finish()) Log::Debug("audio driver: " + line);
   if (!device) {
     if (error) *error = "no audio device could be opened";
     return nullptr;

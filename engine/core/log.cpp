@@ -7,6 +7,7 @@ namespace km {
 
 const char* ToString(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -19,6 +20,8 @@ struct LogState {
   std::mutex mutex;
   std::vector<std::shared_ptr<LogSink>> sinks;
   bool console = true;
+  LogLevel consoleLevel = LogLevel::Info;
+  ConsoleColours consoleColours = DetectConsoleColours(2);
   FILE* file = nullptr;
   ~LogState() {
     if (file) std::fclose(file);
@@ -28,6 +31,19 @@ LogState& State() {
   static LogState s;
   return s;
 }
+// The level tag in the colour players expect (warnings yellow, errors red), the markup as
+// the console can show it.
+void WriteConsole(const LogState& s, LogLevel level, std::string_view line) {
+  std::string text = ConsoleText(line, s.consoleColours);
+  const char* tagColour = "";
+  if (s.consoleColours != ConsoleColours::None) {
+    if (level == LogLevel::Warning) tagColour = "\x1b[33m";
+    if (level == LogLevel::Error) tagColour = "\x1b[1;31m";
+    if (level == LogLevel::Debug) tagColour = "\x1b[2m";
+  }
+  std::fprintf(stderr, "%s[%s]%s %s\n", tagColour, ToString(level), *tagColour ? "\x1b[0m" : "",
+               text.c_str());
+}
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view line) {
@@ -35,8 +51,7 @@ void Log::Write(LogLevel level, std::string_view line) {
   std::vector<std::shared_ptr<LogSink>> sinks;
   {
     std::lock_guard lock(s.mutex);
-    if (s.console)
-      std::fprintf(stderr, "[%s] %.*s\n", ToString(level), int(line.size()), line.data());
+    if (s.console && level >= s.consoleLevel) WriteConsole(s, level, line);
     if (s.file) {
       std::fprintf(s.file, "[%s] %.*s\n", ToString(level), int(line.size()), line.data());
       std::fflush(s.file);
@@ -60,6 +75,16 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 void Log::SetConsole(bool on) {
   std::lock_guard lock(State().mutex);
   State().console = on;
+}
+
+void Log::SetConsoleLevel(LogLevel least) {
+  std::lock_guard lock(State().mutex);
+  State().consoleLevel = least;
+}
+
+void Log::SetConsoleColours(ConsoleColours colours) {
+  std::lock_guard lock(State().mutex);
+  State().consoleColours = colours;
 }
 
 bool Log::OpenFile(const std::string& path) {

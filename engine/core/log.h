@@ -1,14 +1,20 @@
 #pragma once
-// The engine log: Info, Warning, Error lines to any number of sinks (console, file, capture).
+// The engine log: Debug, Info, Warning, Error lines to any number of sinks (console, file,
+// capture). The file gets every line as written; the console shows the lines at or above its
+// level, with the colour markup turned into terminal colours or removed (console_text.h).
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/console_text.h"
+
 namespace km {
 
-enum class LogLevel { Info, Warning, Error };
+// In rising order: Debug lines (what other libraries said, details) reach the console only
+// in verbose runs.
+enum class LogLevel { Debug, Info, Warning, Error };
 const char* ToString(LogLevel level);
 
 class LogSink {
@@ -19,6 +25,7 @@ class LogSink {
 
 class Log {
  public:
+  static void Debug(std::string_view line) { Write(LogLevel::Debug, line); }
   static void Info(std::string_view line) { Write(LogLevel::Info, line); }
   static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
   static void Error(std::string_view line) { Write(LogLevel::Error, line); }
@@ -28,6 +35,10 @@ class Log {
   static void RemoveSink(const std::shared_ptr<LogSink>& sink);
   // The console sink (stderr) is on by default; quiet runs turn it off.
   static void SetConsole(bool on);
+  // The least level the console shows (default Info; the file always gets every line).
+  static void SetConsoleLevel(LogLevel least);
+  // How the console shows colour markup; by default what stderr can show.
+  static void SetConsoleColours(ConsoleColours colours);
   // Appends every line to a file (UTF-8); false if the file cannot be opened.
   static bool OpenFile(const std::string& path);
 };

@@ -1,6 +1,7 @@
 // The command line: what each option takes, and the clear error for what it refuses.
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "app/options.h"
 
 namespace km::app {
@@ -28,6 +29,28 @@ TEST(Options, AcceptedLines) {
   EXPECT_TRUE(ParseOptions({"--version"}).options->showVersion);
 }
 
+// What the console shows: a player's window the warnings and errors, automation every info
+// line, --verbose the details too, --quiet only errors.
+TEST(Options, ConsoleLevels) {
+  struct Case {
+    std::vector<std::string> args;
+    LogLevel least;
+  } cases[] = {
+      {{}, LogLevel::Warning},
+      {{"--headless"}, LogLevel::Info},
+      {{"--offscreen"}, LogLevel::Info},
+      {{"--script", "s.txt"}, LogLevel::Info},
+      {{"--verbose"}, LogLevel::Debug},
+      {{"--headless", "--quiet"}, LogLevel::Error},
+      {{"-q"}, LogLevel::Error},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseOptions(c.args);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(ConsoleLevel(*r.options), c.least) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
 TEST(Options, RefusedLinesNameTheProblem) {
   struct Case {
     std::vector<std::string> args;
@@ -48,6 +71,8 @@ TEST(Options, RefusedLinesNameTheProblem) {
       {{"--data-dir", ""}, "--data-dir needs a directory"},
       {{"--scene", ""}, "--scene needs a scene name"},
       {{"--at", "nan"}, "--at needs a number of seconds"},
+      {{"--verbose", "--quiet"}, "--verbose and --quiet exclude each other"},
+      {{"--assets"}, "--assets needs a directory"},
   };
   for (const auto& c : cases) {
     auto r = ParseOptions(c.args);
