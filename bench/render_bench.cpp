@@ -2,13 +2,16 @@
 // as the game loads it, the ride display shown, the throttle held so the camera, the shadows
 // and the lamps in reach change every frame. The bike goes back to the start every few
 // seconds so the ride never runs off the course. Always 480 frames (two rides of 4 s), so
-// runs compare frame for frame. Reports frames per second, the draw calls and triangles of
-// the last frame and the cores the process may use.
+// runs compare frame for frame. Reports frames per second, the process's CPU time per
+// frame, the GL calls per frame (every call counted, bench/gl_call_counter.h), the draw
+// calls and triangles of the last frame (and the most draw calls of any), heap allocations
+// per frame and the cores the process may use.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench/alloc_counter.h"
@@ -86,29 +89,40 @@ void BM_DrawRideFrame(benchmark::State& state) {
     game::RideCommands::Of(engine).motorInput = 1;  // the throttle held
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
     glFinish();
-    int count = 0;
+    int count = 0, maxDraws = 0;
     bench::CountGlCalls();
     const uint64_t glStart = bench::GlCallCount();
-    bench::AllocScope allocs(state);
+    const uint64_t allocStart = bench::AllocationCount();
+    uint64_t allocSecond = allocStart;
     const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
       engine.Frame(1.0 / 60.0);
       window->Swap();  // as the program does offscreen: one frame in flight
+      maxDraws = std::max(maxDraws, r.LastFrame().drawCalls);
       if (++count == 240) {  // 4 s of riding, then back to the start at rest
         count = 0;
+        allocSecond = bench::AllocationCount();
         bike->transform().SetPosition(start);
         bike->rigid->SetVelocity(Vec3::Zero());
         bike->rigid->SetAngularVelocity(Vec3::Zero());
       }
     }
+    const uint64_t allocEnd = bench::AllocationCount();
     window->Finish();
     const double cpu = ProcessCpuSeconds() - cpuStart;
-    state.counters["cpu_ms"] = state.iterations() ? cpu * 1000 / double(state.iterations()) : 0;
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms"] = cpu * 1000 / frames;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["gl_calls"] =
-        state.iterations() ? double(bench::GlCallCount() - glStart) / double(state.iterations()) : 0;
+    state.counters["gl_calls"] = double(bench::GlCallCount() - glStart) / frames;
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
+    state.counters["draw_calls_max"] = maxDraws;
     state.counters["triangles"] = r.LastFrame().triangles;
+    // Heap allocations per frame over the whole run, and over the second ride (the same
+    // course again: what the first one met for the first time, texts, shader variants,
+    // is made by then).
+    state.counters["allocs/iter"] = double(allocEnd - allocStart) / frames;
+    state.counters["allocs_second_ride"] =
+        state.iterations() > 240 ? double(allocEnd - allocSecond) / double(state.iterations() - 240) : 0;
     state.counters["cores"] = CoresAvailable();
     r.Attach(engine, std::make_unique<NullRenderBackend>());
   }

@@ -75,10 +75,16 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    FindObjectsOfType(out, includeInactive);
+    return out;
+  }
+  // The same into a kept list (no allocation once it is big enough: the drawing, per frame).
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
     for (Component* c : components_)
       if (c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {

@@ -11,13 +11,20 @@ PixelRect PixelRect::Intersect(const PixelRect& o) const {
 }
 
 void CanvasDrawList::Clear() {
-  items_.clear();
+  count_ = 0;
   clips_.clear();
   alpha_.clear();
 }
 
 CanvasItem& CanvasDrawList::Add(CanvasItem::Kind kind, PixelRect r, Color c) {
-  CanvasItem& it = items_.emplace_back();
+  if (count_ == items_.size()) items_.emplace_back();
+  CanvasItem& it = items_[count_++];
+  std::string texture = std::move(it.texture), text = std::move(it.text);
+  it = CanvasItem{};
+  texture.clear();
+  text.clear();
+  it.texture = std::move(texture);
+  it.text = std::move(text);
   it.kind = kind;
   it.rect = r;
   it.color = c;

@@ -3,6 +3,7 @@
 // frames and text, with clipping rectangles (scroll areas) and alpha groups. The UI module
 // and the overlays fill it from their canvas drawers; the drawing backend draws it over the
 // 3D view. Pixels from the bottom left of the screen.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,13 @@ class CanvasDrawList {
   void PopAlpha();
   float CurrentAlpha() const { return alpha_.empty() ? 1.0f : alpha_.back(); }
 
-  const std::vector<CanvasItem>& Items() const { return items_; }
+  std::span<const CanvasItem> Items() const { return {items_.data(), count_}; }
 
  private:
   CanvasItem& Add(CanvasItem::Kind kind, PixelRect r, Color c);
+  // Kept between frames with their strings' room: a frame's list costs no allocation.
   std::vector<CanvasItem> items_;
+  size_t count_ = 0;
   std::vector<PixelRect> clips_;
   std::vector<float> alpha_;
 };

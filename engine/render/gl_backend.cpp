@@ -343,8 +343,11 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   ChooseRenderScale(options);
   CollectItems(engine);
   std::vector<Camera*>& cams = cameras_;
-  cams = engine.FindObjectsOfType<Camera>();
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  engine.FindObjectsOfType(cams);
+  // By depth, keeping the order of equals (an insertion sort: a few cameras, and
+  // std::stable_sort would take a buffer from the heap every frame).
+  for (size_t i = 1; i < cams.size(); ++i)
+    for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
 
   // A vibration on a computer: the 3D view jitters by a few pixels.
   shakeX_ = shakeY_ = 0;
@@ -366,7 +369,14 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
     identityRecord_ = AddRecord(&identity, sizeof identity);
   }
   shadowValid_ = false;
-  Camera* main = Camera::Main();
+  // The camera tagged "MainCamera", else the one of lowest depth (as Camera::Main).
+  Camera* main = nullptr;
+  for (Camera* c : cams)
+    if (c->entity().CompareTag("MainCamera")) {
+      main = c;
+      break;
+    }
+  if (!main && !cams.empty()) main = cams.front();
   if (sun_ && sun_->shadows && sun_->IsActiveAndEnabled() && !cams.empty())
     PlanShadows(*sun_, main ? *main : *cams.front());
   const bool scaled = SceneTarget(width, height);

@@ -47,6 +47,8 @@ class GlRenderBackend : public RenderBackend {
   int ShadowMapSize() const { return shadowSize_; }
   // The share of the screen's width and height the 3D view was last drawn at.
   float RenderScale() const { return scale_; }
+  // How many times the still casters' shadow map has been drawn.
+  long long StaticShadowRedraws() const { return shadowRedraws_; }
   static constexpr int kSoftwareShadowMapSize = 1024;
   static constexpr int kHardwareShadowMapSize = 2048;
 
@@ -149,7 +151,7 @@ class GlRenderBackend : public RenderBackend {
   std::vector<DrawItem> items_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<uint64_t> drawnVersions_;
-  std::vector<Light*> lights_;
+  std::vector<Light*> lights_, allLights_;
   std::vector<Light*> nearLights_;
   std::vector<std::pair<float, const DrawItem*>> sortScratch_;
   std::vector<PlannedDraw> planned_;

@@ -29,9 +29,12 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  const char* envEs = std::getenv("KM_OPENGL_ES");
+  const bool es = o.openGlEs || (envEs && std::strcmp(envEs, "1") == 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -52,12 +55,13 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
-    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed";
+  w->es_ = !epoxy_is_desktop_gl();
+  if (w->es_ ? epoxy_gl_version() < 30 : epoxy_gl_version() < 33) {
+    error = w->es_ ? "OpenGL ES 3.0 is needed" : "OpenGL 3.3 is needed";
     return nullptr;
   }
   w->fullscreen_ = o.fullscreen && !offscreen;

@@ -1,5 +1,5 @@
 #pragma once
-// An SDL2 window with an OpenGL 3.3 core context: the game's window, or a hidden one drawn
+// An SDL2 window with an OpenGL 3.3 core (or OpenGL ES 3.0) context: the game's window, or a hidden one drawn
 // offscreen (SDL's offscreen video driver: no display needed) for screenshots, the render
 // test and the benchmarks.
 #include <memory>
@@ -15,6 +15,9 @@ struct GlWindowOptions {
   bool resizable = true;
   bool fullscreen = false;
   bool vsync = true;
+  // An OpenGL ES 3.0 context (what phones have) instead of 3.3 core; the drawing is the
+  // same. KM_OPENGL_ES=1 in the environment asks for it too.
+  bool openGlEs = false;
   std::string title = "Kestrel Moto";
 };
 
@@ -29,6 +32,7 @@ class GlWindow {
   SDL_Window* Sdl() const { return window_; }
   bool Offscreen() const { return offscreen_; }
   bool VsyncOn() const { return vsync_; }
+  bool OpenGlEs() const { return es_; }
   // The drawable size in pixels.
   void DrawableSize(int& w, int& h) const;
   // Shows the frame (offscreen: lets it finish while the next one is built).
@@ -45,6 +49,7 @@ class GlWindow {
   void* context_ = nullptr;
   bool offscreen_ = false;
   bool vsync_ = false;
+  bool es_ = false;
   bool fullscreen_ = false;
   int offW_ = 0, offH_ = 0;
   void* previousFence_ = nullptr;

@@ -80,7 +80,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   items_.clear();
   // Every renderer is looked at first, so the batches are up to date before any is drawn.
   std::vector<MeshRenderer*>& renderers = renderers_;
-  renderers = engine.FindObjectsOfType<MeshRenderer>();
+  engine.FindObjectsOfType(renderers);
   for (MeshRenderer* r : renderers) {
     const Transform& t = r->transform();
     static_.Observe(*r, Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
@@ -126,7 +126,8 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   }
   lights_.clear();
   sun_ = nullptr;
-  for (Light* l : engine.FindObjectsOfType<Light>()) {
+  engine.FindObjectsOfType(allLights_);
+  for (Light* l : allLights_) {
     if (l->KindOf() == Light::Kind::Directional) {
       if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
     } else if (l->intensity > 0 && l->range > 0) {

@@ -22,7 +22,7 @@ namespace km {
 class StaticBatches {
  public:
   static constexpr int kSettleFrames = 10;  // unchanged this long: merged
-  static constexpr float kCellSize = 64;    // world units, on x and z
+  static constexpr float kCellSize = 128;   // world units, on x and z
   // Lit meshes are cut along lines this far apart on x and z, so lamps can light them per
   // vertex: a pool of lamp light is wider than a few of these squares.
   static constexpr float kLightGrid = 5;

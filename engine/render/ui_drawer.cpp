@@ -59,7 +59,7 @@ void DrawImage(Image& img, CanvasDrawList& list) {
   UiRect* r = img.rect();
   if (!r) return;
   Color c = img.DrawColor();
-  const std::string tex = img.sprite.path;
+  const std::string& tex = img.sprite.path;
   Vec2 k[4] = {r->corners[0], r->corners[1], r->corners[2], r->corners[3]};
   Vec4 uv{0, 0, 1, 1};
   if (img.preserveAspect && !tex.empty()) {

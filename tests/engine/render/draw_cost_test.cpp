@@ -1,0 +1,130 @@
+// The drawing's savings must not show: the kept shadow map of still casters against the
+// moving ones, and the render scale against the full-size picture and the UI.
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/static_batches.h"
+#include "tests/engine/render/offscreen_gl.h"
+
+namespace km {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class DrawCost : public test::OffscreenGlTest<kW, kH> {
+ protected:
+  void SetUp() override {
+    OffscreenGlTest::SetUp();
+    if (HasFatalFailure()) return;
+    engine_.CreateEntity("Settings")->AddComponent<RenderSettings>()->fog = false;
+  }
+  GlRenderBackend& Gl() { return static_cast<GlRenderBackend&>(renderer_->Backend()); }
+  MeshRenderer* Box(Vec3 at, Vec3 size, Color c) {
+    Entity* e = engine_.CreateEntity("Box");
+    e->transform().SetPosition(at);
+    e->transform().SetLocalScale(size);
+    auto* r = e->AddComponent<MeshRenderer>();
+    r->color = c;
+    return r;
+  }
+  // A floor seen from straight above (orthographic: what is above a spot hides it), lit by
+  // a slanted sun from -x: shadows fall 2.9 m to +x of what floats 5 m up.
+  Camera* ShadowScene() {
+    Entity* camE = engine_.CreateEntity("Camera");
+    camE->transform().SetPosition({0, 20, 0});
+    camE->transform().SetEulerAngles({90, 0, 0});
+    auto* cam = camE->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 12;
+    cam->clear = "color";
+    Entity* sunE = engine_.CreateEntity("Sun");
+    sunE->transform().SetEulerAngles({60, 90, 0});
+    auto* sun = sunE->AddComponent<Light>();
+    sun->shadows = true;
+    sun->shadowStrength = 1;
+    Box({0, 0, 0}, {30, 0.1f, 30}, Color::White());
+    return cam;
+  }
+  PixelImage Draw() {
+    engine_.Frame(1.0 / 60.0);
+    PixelImage img;
+    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
+    return img;
+  }
+  static int Red(const PixelImage& img, Vec3 screen) {
+    return img.At(int(screen.x), img.height - 1 - int(screen.y))[0];
+  }
+};
+
+TEST_F(DrawCost, StillShadowsAreKeptAndAMovingCastersShadowFollowsItEveryFrame) {
+  Camera* cam = ShadowScene();
+  Box({-6, 5, 0}, {3, 1, 3}, {0.2f, 0.2f, 0.2f, 1});  // still: merged after a few frames
+  MeshRenderer* mover = Box({4, 5, -6}, {2, 1, 2}, {0.2f, 0.2f, 0.2f, 1});
+  const Vec3 stillShadow = cam->WorldToScreenPoint({-3.1f, 0.05f, 0});
+  const Vec3 open = cam->WorldToScreenPoint({-10, 0.05f, 8});
+  // The still box settles into the merged meshes; the mover never keeps still.
+  for (int i = 0; i < StaticBatches::kSettleFrames + 5; ++i) {
+    mover->transform().SetPosition({4, 5, -6 - 0.01f * float(i)});
+    Draw();
+  }
+  const long long redraws = Gl().StaticShadowRedraws();
+  int openLit = 0;
+  for (int step = 0; step < 8; ++step) {
+    // The mover goes along z 1.5 m a frame; its shadow lies 2.9 m to its +x.
+    const float z = -6 + float(step) * 1.5f;
+    mover->transform().SetPosition({4, 5, z});
+    PixelImage img = Draw();
+    openLit = Red(img, open);
+    EXPECT_GT(openLit, 150) << "open floor, step " << step;
+    EXPECT_LT(Red(img, stillShadow), openLit - 60) << "the still box's shadow, step " << step;
+    EXPECT_LT(Red(img, cam->WorldToScreenPoint({6.9f, 0.05f, z})), openLit - 60)
+        << "the mover's shadow where it is now, step " << step;
+    if (step > 0) {
+      EXPECT_GT(Red(img, cam->WorldToScreenPoint({6.9f, 0.05f, z - 1.5f - 1.2f})), openLit - 20)
+          << "no shadow left where the mover was, step " << step;
+    }
+  }
+  EXPECT_EQ(Gl().StaticShadowRedraws(), redraws) << "the view did not move: the kept map stays";
+  // The view moving far enough moves the shadow box: the kept map is drawn again, and the
+  // still shadow is where it was on the floor.
+  cam->transform().SetPosition({-3, 20, 0});
+  PixelImage moved = Draw();
+  EXPECT_GT(Gl().StaticShadowRedraws(), redraws);
+  EXPECT_LT(Red(moved, cam->WorldToScreenPoint({-3.1f, 0.05f, 0})), openLit - 60);
+}
+
+TEST_F(DrawCost, AScaledDownViewKeepsItsPictureAndTheUiStaysSharp) {
+  Camera* cam = ShadowScene();
+  Box({0, 5, 0}, {3, 1, 3}, {0.8f, 0.1f, 0.1f, 1});
+  // A one-pixel white line of the UI canvas across the screen.
+  renderer_->AddCanvasDrawer(0, [](CanvasDrawList& list) { list.Rect({0, 101, float(kW), 1}, Color::White()); });
+  PixelImage full = Draw();
+  DrawOptions half;
+  half.renderScale = 0.5f;
+  renderer_->SetDrawOptions(half);
+  PixelImage small = Draw();
+  EXPECT_FLOAT_EQ(Gl().RenderScale(), 0.5f);
+  ASSERT_EQ(small.width, kW);
+  // Away from edges the two pictures agree: the box top, the open floor, its shadow.
+  for (Vec3 world : {Vec3{0, 5.5f, 0}, Vec3{-8, 0.05f, 5}, Vec3{2.9f, 0.05f, 0}}) {
+    Vec3 s = cam->WorldToScreenPoint(world);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(small.At(int(s.x), kH - 1 - int(s.y))[k], full.At(int(s.x), kH - 1 - int(s.y))[k], 12)
+          << "at " << world.x << ", " << world.z;
+  }
+  // The UI line is drawn at full size: exactly one row white, its neighbours not.
+  for (int x : {40, 160, 300}) {
+    EXPECT_EQ(small.At(x, kH - 1 - 101)[1], 255) << x;
+    EXPECT_LT(small.At(x, kH - 1 - 100)[1], 250) << x;
+    EXPECT_LT(small.At(x, kH - 1 - 102)[1], 250) << x;
+  }
+  renderer_->SetDrawOptions(DrawOptions{});
+  Draw();
+  EXPECT_FLOAT_EQ(Gl().RenderScale(), 1.0f) << "offscreen, automatic means full size";
+}
+
+}  // namespace
+}  // namespace km
