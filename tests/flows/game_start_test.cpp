@@ -50,4 +50,11 @@ TEST(GameStart, ExitInTheSettingsWithoutTheExitDialogQuitsCleanly) {
       << "the menu ran half a second before the exit";
 }
 
+TEST(GameStart, AStartToTheMainMenuWithTheBuiltInChannelLogsNoError) {
+  ProgramRun r = RunProgram("--script " + Flow("menu_start.txt"));
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+}
+
 }  // namespace
