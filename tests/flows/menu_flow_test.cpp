@@ -27,4 +27,14 @@ TEST(MenuFlow, LockedLevelsAreRefusedAndTheUnlockAllVideoOpensEveryLevel) {
   EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
 }
 
+// The channel's switches reach the menu: the more-games button and the first entrance go,
+// and the safe-area inset narrows the forms without making them unusable.
+TEST(MenuFlow, AChannelOfItsOwnSwitchesTheMenusEntrancesAndInsetsItsForms) {
+  ProgramRun r = RunProgram(std::string("--lang en --channel ") + KM_TEST_DIR +
+                            "/flows/channel_menu.json --scene MenuScene --script " + KM_TEST_DIR +
+                            "/flows/menu_channel.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+}
+
 }  // namespace
