@@ -38,6 +38,18 @@ TEST_F(Controller, ReadsTheCommandsRecordEveryStep) {
   EXPECT_GT(bike->RearWheelCollider->motorTorque, 0);
 }
 
+TEST_F(Controller, AHiddenDisplayStaysGoneAndLeavesNoCommandHeld) {
+  Hold(display->accelBtn.Get(), true, 21);
+  Frames(10);
+  ASSERT_EQ(bike->motorInput, 1);
+  UIManager::Instance().HidePanel<GamePanel>();
+  Seconds(2);
+  EXPECT_EQ(UIManager::Instance().Find("GamePanel"), nullptr) << "the bike's steps make no panel";
+  EXPECT_FALSE(log.Contains("GamePanel cannot be made"));
+  EXPECT_EQ(bike->motorInput, 0) << "hiding the display let go of the throttle";
+  EXPECT_EQ(Commands().motorInput, 0);
+}
+
 TEST_F(Controller, AcceleratesFromZeroToHundredInThreeToSixSeconds) {
   for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);  // a clear straight
   Hold(display->accelBtn.Get(), true, 21);

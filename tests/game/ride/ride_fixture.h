@@ -120,12 +120,35 @@ class Autopilot {
   size_t index_ = 0;
 };
 
+// The state that matters after a ride, hashed bit for bit.
+inline uint64_t StateHash(const KestrelMotorcycleController& b) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t n) {
+    auto* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  };
+  auto f = [&](float v) { mix(&v, sizeof v); };
+  auto v3 = [&](Vec3 v) { f(v.x), f(v.y), f(v.z); };
+  v3(b.transform().Position());
+  Quat q = b.transform().Rotation();
+  f(q.x), f(q.y), f(q.z), f(q.w);
+  v3(b.rigid->Velocity());
+  v3(b.rigid->AngularVelocity());
+  f(b.Speed), f(b.EngineRPM), f(b.metre), f(b.horizontalLean), f(b.verticalLean);
+  f(b.RotationValue1), f(b.RotationValue2);
+  f(b.FrontWheelCollider->rpm()), f(b.RearWheelCollider->rpm());
+  mix(&b.currentGear, sizeof b.currentGear);
+  mix(&b.gecilenpointSayisi, sizeof b.gecilenpointSayisi);
+  return h;
+}
+
 // How a ride ended: the outcome, the checkpoints and the time taken.
 struct RideResult {
   std::string level;
   bool ended = false, won = false, lineRanOut = false;
   int passed = 0, needed = 0;
   double seconds = 0;
+  uint64_t endHash = 0;  // the bike's state (StateHash) in the frame the ride ended
   std::string Describe() const {
     std::string how = !ended ? "was still running" : won ? "was won" : "ended in a crash";
     std::string out = level + " " + how + " after " + std::to_string(seconds) + " s, passed " +
@@ -152,6 +175,7 @@ inline RideResult RideThrough(RideWorld& w, const std::string& level, double lim
     ++frames;
     if (pilot.AtEnd()) ++afterEnd;
   }
+  r.endHash = StateHash(*w.bike);
   pilot.Release();
   r.lineRanOut = afterEnd > 0;
   r.ended = !w.bike->oyunaktif;

@@ -1,7 +1,17 @@
-// Every level can be ridden to the finish by pressing the display's buttons, a level that
-// asks for more checkpoints than its course has is reported as unwinnable, and a ride is
-// repeatable bit for bit.
+// Every level can be ridden to the finish by the autopilot, a level that asks for more
+// checkpoints than its course has is reported as unwinnable, and a ride is repeatable bit for
+// bit: within one process, and against the end states stored in ride_end_states.txt, so a
+// change that moves every run the same way fails here too.
+//
+// When a change is meant to alter the ride's physics, regenerate the stored states and
+// commit them with the change (its message says why the ride moved):
+//   KM_UPDATE_RIDE_STATES=1 ./kestrel-tests --gtest_filter='AllLevels/RideLevels.*'
+#include <cinttypes>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "tests/game/ride/ride_fixture.h"
 
@@ -16,6 +26,35 @@ struct LevelCase {
 
 class RideLevels : public RideTest, public ::testing::WithParamInterface<LevelCase> {};
 
+// The stored end states: one line per level, "NAME 0xHASH".
+const std::string kStatesFile = std::string(KM_TEST_DIR) + "/game/ride/ride_end_states.txt";
+
+std::map<std::string, uint64_t> ReadStates() {
+  std::map<std::string, uint64_t> out;
+  std::ifstream in(kStatesFile);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name, hash;
+    if (words >> name >> hash) out[name] = std::strtoull(hash.c_str(), nullptr, 16);
+  }
+  return out;
+}
+
+void WriteState(const std::string& name, uint64_t hash) {
+  std::map<std::string, uint64_t> states = ReadStates();
+  states[name] = hash;
+  std::ofstream out(kStatesFile);
+  out << "# The autopilot's end state of every level (tests/game/ride/ride_levels_test.cpp).\n"
+         "# Regenerate only for a change meant to alter the ride:\n"
+         "#   KM_UPDATE_RIDE_STATES=1 ./kestrel-tests --gtest_filter='AllLevels/RideLevels.*'\n";
+  for (auto& [level, h] : states) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%016" PRIx64, h);
+    out << level << " " << buf << "\n";
+  }
+}
+
 TEST_P(RideLevels, TheAutopilotFinishesTheLevelInTime) {
   std::string name = GetParam().Scene();
   ASSERT_NE(Load(name), nullptr);
@@ -24,6 +63,16 @@ TEST_P(RideLevels, TheAutopilotFinishesTheLevelInTime) {
   RideResult r = RideThrough(*this, name, GetParam().limit);
   EXPECT_TRUE(r.won) << r.Describe();
   EXPECT_EQ(r.passed, r.needed) << r.Describe();
+  // The same ride as every earlier run of the tests, bit for bit.
+  if (std::getenv("KM_UPDATE_RIDE_STATES")) {
+    WriteState(name, r.endHash);
+  } else {
+    auto stored = ReadStates();
+    ASSERT_TRUE(stored.count(name)) << name << " has no stored end state in " << kStatesFile;
+    EXPECT_EQ(r.endHash, stored[name])
+        << name << " ended in another state than the stored one: the ride's physics or rules have "
+                   "changed. If that is meant, regenerate the states (see the top of this file).";
+  }
   // The outcome panel follows.
   Seconds(2.2);
   EXPECT_TRUE(log.Contains("游戏胜利")) << r.Describe();
@@ -44,28 +93,6 @@ TEST_F(RideTest, ALevelAskingForMoreCheckpointsThanItsCourseHasIsReportedUnwinna
   EXPECT_EQ(r.passed, 2);
   EXPECT_NE(r.Describe().find("passed 2 of 3 checkpoints"), std::string::npos) << r.Describe();
   EXPECT_NE(r.Describe().find("cannot be won"), std::string::npos) << r.Describe();
-}
-
-// The state that matters after a ride, hashed bit for bit.
-uint64_t StateHash(const KestrelMotorcycleController& b) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* p, size_t n) {
-    auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-  };
-  auto f = [&](float v) { mix(&v, sizeof v); };
-  auto v3 = [&](Vec3 v) { f(v.x), f(v.y), f(v.z); };
-  v3(b.transform().Position());
-  Quat q = b.transform().Rotation();
-  f(q.x), f(q.y), f(q.z), f(q.w);
-  v3(b.rigid->Velocity());
-  v3(b.rigid->AngularVelocity());
-  f(b.Speed), f(b.EngineRPM), f(b.metre), f(b.horizontalLean), f(b.verticalLean);
-  f(b.RotationValue1), f(b.RotationValue2);
-  f(b.FrontWheelCollider->rpm()), f(b.RearWheelCollider->rpm());
-  mix(&b.currentGear, sizeof b.currentGear);
-  mix(&b.gecilenpointSayisi, sizeof b.gecilenpointSayisi);
-  return h;
 }
 
 uint64_t RideAndHash(double seconds) {
