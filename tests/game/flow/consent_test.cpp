@@ -3,6 +3,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text.h"
+#include "game/flow/navigator.h"
 #include "game/flow/nexa_pp.h"
 #include "game/flow/nexa_pp_details.h"
 #include "tests/game/flow/flow_fixture.h"
@@ -151,6 +152,24 @@ TEST_F(Consent, ThePolicySceneAndTheReceiversPathsLeadOnToTheStartScene) {
   Deliver("OpenPrivacyPolicy", "");
   Frame();
   EXPECT_EQ(Scene(), "StartScene") << "through the policy scene";
+
+  // "callSHowPP" acts only where the policy scene's component is.
+  Load("MenuScene");
+  Deliver("callSHowPP", "jump");
+  Frame();
+  EXPECT_EQ(Scene(), "MenuScene");
+  engine.LoadScene("NexaPrivacyPolicy");
+  engine.ApplyPendingSceneLoad();
+  host::Deliver("ClientIdeMessage", "callSHowPP", "jump");  // handed out before it starts
+  Frame();
+  EXPECT_EQ(Scene(), "StartScene");
+
+  // A scene button's Navigator loads by build position.
+  Load("MenuScene");
+  Entity* button = engine.CreateEntity("Back");
+  button->AddComponent<Navigator>()->NavigateTo(engine.BuildIndexOf("LoadHomeScene"));
+  Frame();
+  EXPECT_EQ(Scene(), "LoadHomeScene");
 }
 
 }  // namespace
