@@ -301,8 +301,8 @@ def menu_scene():
     # screen, where the main menu leaves room between its side columns.
     cam = ent("MenuCamera", (0, 2.0, -6.6), (12, 0, 0), tag="MainCamera", comps=[
         comp("Camera", fieldOfView=40, farClip=200, depth=0)])
-    floor = shape("Floor", "plane", (0, -0.25, 0), (6, 1, 6), rgb(0.82, 0.88, 0.95), smoothness=0.2)
-    wall = shape("Backdrop", "cube", (0, 4, 9), (40, 12, 0.2), rgb(0.55, 0.75, 0.98), castShadows=False)
+    floor = shape("Floor", "plane", (0, -0.25, 0), (8, 1, 8), rgb(0.86, 0.91, 0.97), smoothness=0.2)
+    # No wall: the floor fades into the sky's horizon through the fog, a studio without seams.
     key = ent("KeyLight", (0, 30, 0), (50, -30, 0), comps=[
         comp("Light", type="directional", color=rgb(1, 0.97, 0.9), intensity=1.1, shadows=True,
              shadowStrength=0.55)])
@@ -310,12 +310,14 @@ def menu_scene():
         comp("Light", type="point", color=rgb(0.55, 0.75, 1.0), intensity=2.2, range=7)])
     fill = ent("FillLight", (2.6, 1.8, -2.0), comps=[
         comp("Light", type="point", color=rgb(1.0, 0.75, 0.5), intensity=1.4, range=6)])
-    settings = comp("RenderSettings", skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96),
-                    skyBottom=rgb(0.6, 0.7, 0.8), ambient=rgb(0.5, 0.54, 0.6), fog=False)
+    horizon = rgb(0.8, 0.88, 0.97)
+    settings = comp("RenderSettings", skyTop=rgb(0.22, 0.5, 0.9), skyHorizon=horizon,
+                    skyBottom=horizon, ambient=rgb(0.5, 0.54, 0.6), fog=True, fogColor=horizon,
+                    fogStart=9, fogEnd=26)
     scene = comp("MenuScene", bikeItems=[f"Showcase/Turntable/Bike{i}:BikeItem" for i in range(4)])
     # The audio manager too, so a run started here (--scene MenuScene) has one; a second one
     # removes itself when the run already has it.
-    return [ent("Scene", comps=[scene, settings]), music_manager(), cam, key, rim, fill, floor, wall,
+    return [ent("Scene", comps=[scene, settings]), music_manager(), cam, key, rim, fill, floor,
             showcase()]
 
 
