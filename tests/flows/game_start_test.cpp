@@ -41,7 +41,7 @@ TEST(GameStart, FirstRunThroughTheMenuAndARideThenASecondRunWithoutTheConsent) {
 }
 
 TEST(GameStart, ExitInTheSettingsWithoutTheExitDialogQuitsCleanly) {
-  ProgramRun r = RunProgram("--scene MenuScene --channel " + Flow("channel_no_exit.json") +
+  ProgramRun r = RunProgram("--lang en --scene MenuScene --channel " + Flow("channel_no_exit.json") +
                             " --script " + Flow("settings_exit.txt"));
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("Cell: ADShowQuit"), std::string::npos) << r.output;
