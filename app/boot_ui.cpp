@@ -1,8 +1,10 @@
-// Start-up of the UI: the run's language (the --lang override, else the system's) with its
+// Start-up of the UI: the run's language (the --lang override, else the stored "Language"
+// setting, else the system's) with its
 // manager, kept across scenes, and the UI canvas with its panel manager.
 #include <optional>
 
 #include "app/boot.h"
+#include "app/settings.h"
 #include "engine/core/engine.h"
 #include "game/ui/language_manager.h"
 #include "game/ui/ui_manager.h"
@@ -15,8 +17,10 @@ const BootStep kUi{
     [](BootContext& ctx) {
       using game::Language;
       std::optional<Language> lang;
-      if (ctx.options.lang == "zh") lang = Language::Chinese;
-      else if (ctx.options.lang == "en") lang = Language::English;
+      std::string chosen = ctx.options.lang;
+      if (chosen.empty()) chosen = LoadDesktopSettings(false).language;
+      if (chosen == "zh") lang = Language::Chinese;
+      else if (chosen == "en") lang = Language::English;
       game::LanguageManager::SetOverride(lang);
       Entity* manager = ctx.engine.CreateEntity("LanguageManager");
       manager->AddComponent<game::LanguageManager>();

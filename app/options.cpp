@@ -21,6 +21,7 @@ std::string UsageText() {
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"
          "  --offscreen          draw without a display\n"
+         "  --size WxH           the window's size for this run (offscreen too)\n"
          "  --show-fps           show the frame rate, frame time and draw calls (F3)\n"
          "  --assets DIR[:DIR]   read the game's data from these folders (a development\n"
          "                       tree); also KESTREL_MOTO_ASSETS\n"
@@ -61,6 +62,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.verbose = true;
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
+    } else if (a == "--size") {
+      long long w = 0, h = 0;
+      size_t x = std::string::npos;
+      bool ok = value(v) && (x = v.find('x')) != std::string::npos && ToInt(v.substr(0, x), w) &&
+                ToInt(v.substr(x + 1), h) && w >= 240 && h >= 240 && w <= 7680 && h <= 7680;
+      if (!ok) return {{}, "--size needs WIDTHxHEIGHT, each 240 to 7680 (1280x720)"};
+      o.width = int(w), o.height = int(h);
     } else if (a == "--show-fps") {
       o.showFps = true;
     } else if (a == "--assets") {

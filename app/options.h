@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;
   double screenshotAt = -1;
   bool offscreen = false;
+  int width = 0, height = 0;  // --size: the window (or offscreen picture) for this run; 0: stored
   double frameTime = 1.0 / 60.0;
   // The console: verbose shows every line (and what the sound driver said), quiet only errors;
   // by default a window run shows warnings and errors, a headless run every info line too.

@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/focus_pause.h"
+#include "app/frame_readout.h"
+#include "app/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenario.h"
@@ -34,6 +37,9 @@ struct WindowState {
   double savedTimeScale = 1;
   bool pausedByFocus = false;
   Uint64 lastCounter = 0;
+  bool sizeFromOptions = false;  // --size: this run's, not the player's to remember
+  FrameReadout readout;
+  int overlayDrawer = 0;
 };
 WindowState gWin;
 // Near enough to the launch: static initialisers run before main.
@@ -48,7 +54,7 @@ void ApplySize(Engine& engine) {
 }
 
 void RememberSize() {
-  if (gWin.window->Offscreen()) return;
+  if (gWin.window->Offscreen() || gWin.sizeFromOptions) return;
   Prefs::SetInt(kPrefWindowFullscreen, gWin.window->Fullscreen() ? 1 : 0);
   if (gWin.window->Fullscreen()) return;
   int w = 0, h = 0;
@@ -66,12 +72,19 @@ void FocusChanged(Engine& engine, bool focused) {
   if (!focused) {
     // Held keys would otherwise stay held while another program has the keyboard.
     engine.Service<InputService>().QueueReleaseAll();
+    // A ride in progress gets its pause dialog, so the player comes back to it paused.
+    bool ride = AskRidePause(engine);
     gWin.savedTimeScale = t.timeScale;
     gWin.pausedByFocus = true;
     t.timeScale = 0;
-    Log::Info("window: focus lost, game paused");
+    Log::Info(ride ? "window: focus lost, ride paused" : "window: focus lost, game paused");
   } else if (gWin.pausedByFocus) {
     gWin.pausedByFocus = false;
+    if (RidePauseOpen()) {
+      // The dialog holds the time now; its resume button gives it back.
+      Log::Info("window: focus back, the ride waits in its pause dialog");
+      return;
+    }
     // The game may have changed the scale meanwhile (a pause dialog); only undo our own.
     if (t.timeScale == 0) t.timeScale = gWin.savedTimeScale;
     Log::Info("window: focus back, game resumed");
@@ -139,8 +152,13 @@ void WindowFrame(BootContext& ctx) {
   if (!gWin.window->Offscreen()) {
     dt = double(now - gWin.lastCounter) / double(SDL_GetPerformanceFrequency());
   }
+  double real = double(now - gWin.lastCounter) / double(SDL_GetPerformanceFrequency());
   gWin.lastCounter = now;
   engine.Frame(dt);
+  // F3 shows or hides the frame-rate read-out (a key of the window, like F11, but read
+  // through the input service so scripts can press it too).
+  if (engine.Service<InputService>().GetKeyDown(Key::F3)) gWin.readout.Toggle();
+  gWin.readout.AddFrame(real, r.LastFrame());
   bool swapped = false;
   if (!gWin.minimised) {
     gWin.window->Swap();
@@ -155,6 +173,17 @@ void WindowFrame(BootContext& ctx) {
 }
 
 
+// `window-focus lost|back`: what the window manager does when the player switches away.
+ScenarioRegistrar windowFocus{
+    "window-focus", "window-focus lost|back (the window loses or gets back the focus; one frame)",
+    [](ScenarioContext& ctx, const std::vector<std::string>& args) {
+      if (args.size() != 1 || (args[0] != "lost" && args[0] != "back"))
+        ScenarioContext::Fail("usage: window-focus lost|back");
+      if (!gWin.window) ScenarioContext::Fail("needs a window (not --headless)");
+      FocusChanged(ctx.engine(), args[0] == "back");
+      ctx.RunFrame();
+    }};
+
 }  // namespace
 
 bool OpenWindow(BootContext& ctx) {
@@ -163,13 +192,19 @@ bool OpenWindow(BootContext& ctx) {
   o.width = std::clamp(Prefs::GetInt(kPrefWindowWidth, 1280), 320, 7680);
   o.height = std::clamp(Prefs::GetInt(kPrefWindowHeight, 720), 240, 4320);
   o.fullscreen = Prefs::GetInt(kPrefWindowFullscreen, 0) != 0;
+  DesktopSettings settings = LoadDesktopSettings(true);
+  o.vsync = settings.vsync;
+  // Offscreen pictures are the tests' and the screenshots': they stay as they always were.
+  o.samples = ctx.options.offscreen ? 0 : settings.antiAliasing;
   if (ctx.options.offscreen || !ctx.options.screenshot.empty()) {
     // Pictures are always 1280 x 720, whatever size the player left the window at.
     if (ctx.options.offscreen) o.width = 1280, o.height = 720, o.fullscreen = false;
   }
+  if (ctx.options.width > 0) o.width = ctx.options.width, o.height = ctx.options.height, o.fullscreen = false;
   std::string error;
   bool noDisplay = false;
   gWin = WindowState{};
+  gWin.sizeFromOptions = ctx.options.width > 0;
   gWin.window = GlWindow::Open(o, error, &noDisplay);
   if (!gWin.window) {
     if (noDisplay)
@@ -194,11 +229,19 @@ bool OpenWindow(BootContext& ctx) {
   Log::Info(std::string("window: ") + (gWin.window->Offscreen() ? "offscreen" : "on screen") +
             ", video driver " + gWin.window->VideoDriver() + ", " +
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
-            (gWin.window->VsyncOn() ? ", vsync" : ", 60 fps cap"));
+            (gWin.window->VsyncOn() ? ", vsync" : ", 60 fps cap") +
+            (gWin.window->Samples() > 0 ? fmt::format(", {}x anti-aliasing", gWin.window->Samples())
+                                        : std::string(", no anti-aliasing")));
   Renderer& r = ctx.engine.Service<Renderer>();
   r.Attach(ctx.engine, std::move(backend));
   gWin.input = std::make_unique<SdlInput>(ctx.engine.Service<InputService>());
   InstallUiDrawing(ctx.engine);
+  // Above the UI and the SDK stand-in's dialog: the "paused" mark and the read-out.
+  gWin.readout.SetShown(ctx.options.showFps);
+  gWin.overlayDrawer = r.AddCanvasDrawer(200, [&r](CanvasDrawList& list) {
+    if (gWin.pausedByFocus) DrawPausedMark(list, r.ScreenWidth(), r.ScreenHeight());
+    gWin.readout.Draw(list, r.ScreenWidth(), r.ScreenHeight());
+  });
   ApplySize(ctx.engine);
   gWin.lastCounter = SDL_GetPerformanceCounter();
   return true;
@@ -233,8 +276,10 @@ void CloseWindow(BootContext& ctx) {
   RememberSize();
   Prefs::Save();
   // GL objects go with the context: drop the backend while the context still lives.
-  if (auto* r = ctx.engine.GetService<Renderer>())
+  if (auto* r = ctx.engine.GetService<Renderer>()) {
+    r->RemoveCanvasDrawer(gWin.overlayDrawer);
     r->Attach(ctx.engine, std::make_unique<NullRenderBackend>());
+  }
   gWin.input.reset();
   gWin.window.reset();
 }

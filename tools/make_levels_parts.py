@@ -262,7 +262,9 @@ def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
             comp("Camera", orthographic=True, orthographicSize=map_size / 2, nearClip=1,
                  farClip=300, clear="color", clearColor=rgb(0.08, 0.16, 0.1, 1),
                  cullingMask=1 << MAP_LAYER, depth=5, viewportPosition=[0.015, 0.62],
-                 viewportSize=[0.2, 0.355])]),
+                 viewportSize=[0.2, 0.355]),
+            # Square and scaled with the buttons at every window shape (game/ui/viewport_fit.h).
+            comp("ViewportFit", anchor=[0, 1], pivot=[0, 1], offset=[29, -27], size=[384, 384])]),
     ]
 
 

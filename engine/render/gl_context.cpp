@@ -47,13 +47,26 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
   w->offscreen_ = offscreen;
   w->offW_ = o.width;
   w->offH_ = o.height;
-  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                o.width, o.height, flags);
-  if (!w->window_) {
+  bool noContext = false;
+  auto create = [&](int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width, o.height, flags);
+    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+    noContext = w->window_ && !w->context_;
+    if (noContext) {
+      SDL_DestroyWindow(w->window_);
+      w->window_ = nullptr;
+    }
+    return w->window_ != nullptr;
+  };
+  // No multisampled window from this driver: the same window without it.
+  if (!create(o.samples) && o.samples > 0) create(0);
+  if (!w->window_ && !noContext) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
@@ -64,6 +77,11 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
     error = w->es_ ? "OpenGL ES 3.0 is needed" : "OpenGL 3.3 is needed";
     return nullptr;
   }
+  int buffers = 0, samples = 0;
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+  w->samples_ = buffers > 0 ? samples : 0;
+  if (w->samples_ > 0 && !w->es_) glEnable(GL_MULTISAMPLE);  // always on in OpenGL ES
   w->fullscreen_ = o.fullscreen && !offscreen;
   // Offscreen frames are not shown, so they never wait for a display refresh.
   w->vsync_ = !offscreen && o.vsync && SDL_GL_SetSwapInterval(1) == 0;

@@ -18,6 +18,9 @@ struct GlWindowOptions {
   // An OpenGL ES 3.0 context (what phones have) instead of 3.3 core; the drawing is the
   // same. KM_OPENGL_ES=1 in the environment asks for it too.
   bool openGlEs = false;
+  // Multisample anti-aliasing samples (0 off). A driver that offers no such window gets one
+  // without, and Samples() says what was given.
+  int samples = 0;
   std::string title = "Kestrel Moto";
 };
 
@@ -33,6 +36,7 @@ class GlWindow {
   bool Offscreen() const { return offscreen_; }
   bool VsyncOn() const { return vsync_; }
   bool OpenGlEs() const { return es_; }
+  int Samples() const { return samples_; }
   // The drawable size in pixels.
   void DrawableSize(int& w, int& h) const;
   // Shows the frame (offscreen: lets it finish while the next one is built).
@@ -50,6 +54,7 @@ class GlWindow {
   bool offscreen_ = false;
   bool vsync_ = false;
   bool es_ = false;
+  int samples_ = 0;
   bool fullscreen_ = false;
   int offW_ = 0, offH_ = 0;
   void* previousFence_ = nullptr;

@@ -13,6 +13,10 @@ class Canvas : public Component {
   KM_COMPONENT(Canvas)
   Vec2 referenceResolution{1920, 1080};
   float matchWidthOrHeight = 0;
+  // With true, the factor is the smaller of the width's and the height's: the whole reference
+  // layout fits every screen shape, so things anchored to opposite sides never meet (at 21:9
+  // or wider as much as in portrait). matchWidthOrHeight is then unused.
+  bool expand = false;
   // Canvases draw in increasing order; the last drawn is on top for the pointer too.
   int sortOrder = 0;
   // With false, one canvas unit is one pixel.

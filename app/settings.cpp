@@ -1,0 +1,38 @@
+#include "app/settings.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/store/prefs.h"
+
+namespace km::app {
+
+DesktopSettings LoadDesktopSettings(bool storeMissing) {
+  DesktopSettings s;
+  if (storeMissing && !Prefs::HasKey(kPrefAntiAliasing)) Prefs::SetInt(kPrefAntiAliasing, kDefaultAntiAliasing);
+  int samples = Prefs::GetInt(kPrefAntiAliasing, kDefaultAntiAliasing);
+  if (samples == 0 || samples == 2 || samples == 4 || samples == 8) {
+    s.antiAliasing = samples;
+  } else {
+    Log::Error(fmt::format("settings: '{}' = {} is not 0, 2, 4 or 8; using {}", kPrefAntiAliasing,
+                           samples, kDefaultAntiAliasing));
+  }
+  if (storeMissing && !Prefs::HasKey(kPrefVsync)) Prefs::SetInt(kPrefVsync, 1);
+  int vsync = Prefs::GetInt(kPrefVsync, 1);
+  if (vsync == 0 || vsync == 1) {
+    s.vsync = vsync == 1;
+  } else {
+    Log::Error(fmt::format("settings: '{}' = {} is not 0 or 1; vsync stays on", kPrefVsync, vsync));
+  }
+  if (storeMissing && !Prefs::HasKey(kPrefLanguage)) Prefs::SetString(kPrefLanguage, "");
+  std::string lang = Prefs::GetString(kPrefLanguage, "");
+  if (lang.empty() || lang == "zh" || lang == "en") {
+    s.language = lang;
+  } else {
+    Log::Error(fmt::format("settings: '{}' = '{}' is not zh or en; using the system's language",
+                           kPrefLanguage, lang.substr(0, 40)));
+  }
+  return s;
+}
+
+}  // namespace km::app

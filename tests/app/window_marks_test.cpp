@@ -1,0 +1,96 @@
+// The window's own marks, played by the program offscreen: the frame-rate read-out on F3 and
+// --show-fps, and the focus loss that pauses a ride in its dialog with a "paused" mark.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class WindowMarks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "km-marks-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Plays `script` offscreen (or headless) with `args`; the exit code, the output in `out`.
+  int Play(const std::string& args, const std::string& script, std::string& out) {
+    std::ofstream(dir + "/s.txt") << script;
+    std::string log = dir + "/out.txt";
+    std::string cmd = std::string("'") + KM_PROGRAM + "' " + args + " --data-dir '" + dir +
+                      "/data' --script '" + dir + "/s.txt' > '" + log + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string dir;
+};
+
+TEST_F(WindowMarks, F3AndShowFpsDrawTheFrameRateReadout) {
+  std::string out;
+  EXPECT_EQ(Play("--offscreen --scene GameScene",
+                 "frames 2\n"
+                 "expect-not-drawn \"draw calls\"\n"
+                 "key-tap f3\n"
+                 "seconds 1\n"
+                 "expect-drawn \" fps  \"\n"
+                 "expect-drawn \"draw calls\"\n"
+                 "key-tap f3\n"
+                 "expect-not-drawn \"draw calls\"\n",
+                 out),
+            0)
+      << out;
+  EXPECT_EQ(Play("--offscreen --show-fps --scene GameScene",
+                 "seconds 1\nexpect-drawn \"draw calls\"\n", out),
+            0)
+      << out;
+}
+
+TEST_F(WindowMarks, FocusLossPausesTheRideInItsDialogWithAMark) {
+  std::string out;
+  EXPECT_EQ(Play("--offscreen --scene GameScene",
+                 "frames 5\n"
+                 "expect-scene GameScene\n"
+                 "expect-not-drawn \"in the background\"\n"
+                 "window-focus lost\n"
+                 "frames 3\n"
+                 "expect-active Canvas/PausePanel true\n"
+                 "expect-drawn \"in the background\"\n"
+                 // Back: the mark goes, the ride waits in its dialog.
+                 "window-focus back\n"
+                 "frames 3\n"
+                 "expect-not-drawn \"in the background\"\n"
+                 "expect-active Canvas/PausePanel true\n",
+                 out),
+            0)
+      << out;
+  // Losing the focus again with the dialog open leaves it open (a second ask would resume).
+  EXPECT_EQ(Play("--offscreen --scene GameScene",
+                 "frames 5\n"
+                 "tap Canvas/GamePanel/Controls/PauseBtn\n"
+                 "frames 2\n"
+                 "window-focus lost\n"
+                 "frames 3\n"
+                 "window-focus back\n"
+                 "frames 3\n"
+                 "expect-active Canvas/PausePanel true\n",
+                 out),
+            0)
+      << out;
+  // Headless there is no window to lose the focus of.
+  EXPECT_EQ(Play("--headless", "window-focus lost\n", out), 1) << out;
+  EXPECT_NE(out.find("window-focus: needs a window"), std::string::npos) << out;
+}
+
+}  // namespace
