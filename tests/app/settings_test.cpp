@@ -1,0 +1,81 @@
+// The stored desktop settings as the program uses them: anti-aliasing and vsync for the
+// window (under a virtual X display, as a desktop gives one), the language for every run;
+// missing ones stored with their defaults, bad ones a clear error and the default.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class DesktopSettingsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "km-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  int Run(const std::string& prefix, const std::string& args, std::string& out) {
+    std::string log = dir + "/out.txt";
+    std::string cmd = prefix + " '" + KM_PROGRAM + "' --data-dir '" + dir + "/data' " + args +
+                      " > '" + log + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Headless, playing `script`.
+  int Script(const std::string& script, std::string& out, const std::string& args = "") {
+    std::ofstream(dir + "/s.txt") << script;
+    return Run("", "--headless " + args + " --script '" + dir + "/s.txt'", out);
+  }
+  // A few frames in a window on a virtual display; every line on the console.
+  int Window(std::string& out) {
+    return Run("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24'", "--frames 3 --verbose",
+               out);
+  }
+  std::string dir;
+};
+
+TEST_F(DesktopSettingsRun, AntiAliasingAndVsyncReachTheWindow) {
+  std::string out;
+  // The first window run: 4 samples and vsync asked for, and both stored.
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("x anti-aliasing"), std::string::npos) << out;
+  EXPECT_EQ(Script("expect-pref AntiAliasing 4\nexpect-pref VSync 1\nexpect-pref Language \"\"\n", out), 0)
+      << out;
+  // Turned off by the player.
+  ASSERT_EQ(Script("pref-set AntiAliasing int 0\npref-set VSync int 0\n", out), 0) << out;
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("60 fps cap, no anti-aliasing"), std::string::npos) << out;
+  // A value no driver takes: the error names it, the default serves.
+  ASSERT_EQ(Script("pref-set AntiAliasing int 3\npref-set VSync int 7\n", out), 0) << out;
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("settings: 'AntiAliasing' = 3 is not 0, 2, 4 or 8; using 4"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("settings: 'VSync' = 7 is not 0 or 1; vsync stays on"), std::string::npos) << out;
+  EXPECT_NE(out.find("x anti-aliasing"), std::string::npos) << out;
+}
+
+TEST_F(DesktopSettingsRun, TheStoredLanguageUnlessTheRunSaysOtherwise) {
+  std::string out;
+  ASSERT_EQ(Script("pref-set Language string zh\n", out), 0) << out;
+  const std::string brake = "frames 3\nexpect-text Canvas/GamePanel/Controls/BrakeBtn/Label ";
+  EXPECT_EQ(Script(brake + "刹车\n", out, "--scene GameScene"), 0) << out;
+  EXPECT_EQ(Script(brake + "Brake\n", out, "--scene GameScene --lang en"), 0) << out;
+  // Not a language of the game: an error, and the system's language (English here).
+  ASSERT_EQ(Script("pref-set Language string fr\n", out), 0) << out;
+  EXPECT_EQ(Script(brake + "Brake\n", out, "--scene GameScene"), 0) << out;
+  EXPECT_NE(out.find("settings: 'Language' = 'fr' is not zh or en"), std::string::npos) << out;
+}
+
+}  // namespace
