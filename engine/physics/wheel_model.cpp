@@ -298,9 +298,11 @@ void StepWheels(btCollisionWorld& world, btRigidBody& body, const btTransform& f
       // grip the front kept, and a tap of steering at speed spun the bike out.
       if (limitX > 0 && S.maxY > 0) {
         const float side = y / S.maxY;
-        limitX *= std::sqrt(std::max(0.0f, 1 - side * side));
+        const float room2 = limitX * limitX * std::max(0.0f, 1 - side * side);
+        if (x * x > room2) x = std::copysign(std::sqrt(room2), x);
+      } else {
+        x = std::clamp(x, -limitX, limitX);
       }
-      x = std::clamp(x, -limitX, limitX);
       const float ddx = x - S.accumX, ddy = y - S.accumY;
       S.accumX = x;
       S.accumY = y;

@@ -30,14 +30,19 @@ bool GamePanel::CheckLayout() {
   return ok;
 }
 
+RideCommands& GamePanel::Commands() {
+  if (!commands_) commands_ = &RideCommands::Of(engine());
+  return *commands_;
+}
+
 void GamePanel::SetSteer(float value) {
   steerInput = value;
-  RideCommands::Of(engine()).steerInput = value;
+  Commands().steerInput = value;
 }
 
 void GamePanel::SetMotor(float value) {
   motorInput = value;
-  RideCommands::Of(engine()).motorInput = value;
+  Commands().motorInput = value;
 }
 
 void GamePanel::OpenPause() {
@@ -68,12 +73,13 @@ void GamePanel::Init() {
 }
 
 void GamePanel::OnUpdate() {
-  RideCommands& commands = RideCommands::Of(engine());
+  RideCommands& commands = Commands();
+  if (!gauges_) gauges_ = &RideGauges::Of(engine());
   // The display's values follow the ride's commands, whichever device wrote them.
   motorInput = commands.motorInput;
   steerInput = commands.steerInput;
   const bool timeStopped = engine().time().timeScale <= 0;
-  motor_.Update(BKMusic::Instance(), commands, RideGauges::Of(engine()), timeStopped,
+  motor_.Update(BKMusic::Instance(), commands, *gauges_, timeStopped,
                 [this] { PlayMotorSound(); });
   TakePause(commands);
 }

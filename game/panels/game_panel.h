@@ -41,6 +41,9 @@ class GamePanel : public BasePanel {
   void OpenPause();
   void TakePause(RideCommands& commands);
   MotorSound motor_;
+  RideCommands* commands_ = nullptr;  // the engine's records, found once
+  RideGauges* gauges_ = nullptr;
+  RideCommands& Commands();
 };
 
 }  // namespace km::game

@@ -106,7 +106,9 @@ void KestrelMotorcycleController::OnStart() {
   }
   defsteerAngle = SteerAngle;
   if (chassis) chassisYaw_ = chassis->transform().LocalEulerAngles().y;
-  RideCommands::Of(engine()).Clear();
+  commands_ = &RideCommands::Of(engine());
+  gauges_ = &RideGauges::Of(engine());
+  commands_->Clear();
 }
 
 void KestrelMotorcycleController::SetCentreOfMass() {
@@ -124,7 +126,8 @@ void KestrelMotorcycleController::OnFixedUpdate() {
   EngineStep();
   Braking();
   ShiftGears();
-  RideGauges& gauges = RideGauges::Of(engine());
+  if (!gauges_) gauges_ = &RideGauges::Of(engine());
+  RideGauges& gauges = *gauges_;
   gauges.running = oyunaktif;
   gauges.speedKmh = Speed;
   gauges.engineRpm = EngineRPM;
@@ -142,7 +145,8 @@ void KestrelMotorcycleController::Inputs() {
   Speed = velocity.Length() * 3.6f;
   // The body's roll is held by its frozen z rotation (set up at the start), nothing else:
   // the physics world keeps it at zero, and the visible lean is the chassis's.
-  const RideCommands& commands = RideCommands::Of(engine());
+  if (!commands_) commands_ = &RideCommands::Of(engine());
+  const RideCommands& commands = *commands_;
   motorInput = commands.motorInput;
   steerInput = commands.steerInput;
   reversing = motorInput < 0 && transform().InverseTransformDirection(velocity).z < 0;

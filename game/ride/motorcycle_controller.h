@@ -14,6 +14,9 @@
 
 namespace km::game {
 
+struct RideCommands;
+struct RideGauges;
+
 class KestrelMotorcycleController : public Component,
                                     public MotorcycleSettings,
                                     public MotorcycleParts,
@@ -61,6 +64,9 @@ class KestrelMotorcycleController : public Component,
   void AlignWheel(WheelCollider& wheel, Entity* visible, float& spin, bool front);
   // False (logged once) when the level lacks what the physics steps need.
   bool ready_ = false;
+  // The engine's records, found once (a service lives as long as its engine).
+  RideCommands* commands_ = nullptr;
+  RideGauges* gauges_ = nullptr;
   float chassisYaw_ = 0;  // degrees: the chassis's laid-out yaw, kept under the lean
 };
 

@@ -19,9 +19,11 @@ void RideKeyboard::OnDisable() {
 }
 
 void RideKeyboard::ReadKeys() {
-  InputService* in = engine().GetService<InputService>();
+  if (!input_) input_ = engine().GetService<InputService>();
+  InputService* in = input_;
   if (!in) return;
-  RideCommands& commands = RideCommands::Of(engine());
+  if (!commands_) commands_ = &RideCommands::Of(engine());
+  RideCommands& commands = *commands_;
   auto down = [in](Key a, Key b) { return in->GetKeyDown(a) || in->GetKeyDown(b); };
   // Released only when neither key of the pair is still held.
   auto up = [in](Key a, Key b) {

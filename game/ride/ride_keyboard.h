@@ -7,6 +7,10 @@
 #include "engine/assets/registry.h"
 #include "engine/core/engine.h"
 
+namespace km {
+class InputService;
+}
+
 namespace km::game {
 
 class RideKeyboard : public Component {
@@ -21,6 +25,8 @@ class RideKeyboard : public Component {
 
  private:
   Engine::HookId hook_ = 0;
+  InputService* input_ = nullptr;    // found once: services live as long as the engine
+  struct RideCommands* commands_ = nullptr;
 };
 
 }  // namespace km::game
