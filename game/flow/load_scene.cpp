@@ -36,12 +36,17 @@ Routine WaitForOldPanelThenShow(std::function<void()> target) {
 }
 }  // namespace
 
-void RunLoadingSequence(Component& owner, std::function<void()> target) {
-  Time::SetTimeScale(1);
+void HideMenuAndRidePanels() {
   UIManager& ui = UIManager::Instance();
   for (const char* panel :
        {"WinPanel", "LostPanel", "PausePanel", "LevelPanel", "MainPanel", "GamePanel"})
     ui.HidePanel(panel);
+}
+
+void RunLoadingSequence(Component& owner, std::function<void()> target) {
+  Time::SetTimeScale(1);
+  HideMenuAndRidePanels();
+  UIManager& ui = UIManager::Instance();
   if (ui.IsRegistered(LoadPanel::kPanelName))
     owner.StartRoutine(WaitForOldPanelThenShow(std::move(target)));
   else

@@ -24,6 +24,10 @@ class LoadHomeScene : public Component {
   void OnStart() override;
 };
 
+// Hides, in this order, WinPanel, LostPanel, PausePanel, LevelPanel, MainPanel and
+// GamePanel (those not registered are skipped): they survive scene loads.
+void HideMenuAndRidePanels();
+
 // Steps 1 to 3 of both: time scale, panels hidden in order, the loading panel run with
 // `target` as its end action. `owner` (the scene component) owns any wait.
 void RunLoadingSequence(Component& owner, std::function<void()> target);

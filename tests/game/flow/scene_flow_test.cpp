@@ -34,6 +34,17 @@ TEST_F(SceneFlow, TheStartBarEntersTheMenuThreeAndAHalfSecondsAfterItStarts) {
   EXPECT_EQ(SentCount("CustomizeImg", "1"), 1) << "the start picture is asked for";
 }
 
+TEST_F(SceneFlow, SentToTheStartFromARideTheRidesPanelsDoNotFollowToTheMenu) {
+  Load("GameScene");
+  ASSERT_TRUE(UIManager::Instance().IsRegistered("GamePanel"));
+  Deliver("OpenPrivacyPolicy", "");  // the policy scene passes on to the start scene
+  Frame();
+  ASSERT_EQ(Scene(), "StartScene");
+  ASSERT_LT(SecondsUntilScene("MenuScene", 5), 5);
+  Seconds(0.6);
+  EXPECT_FALSE(UIManager::Instance().IsRegistered("GamePanel"));
+}
+
 TEST_F(SceneFlow, AFasterBarReachesTheMenuSooner) {
   Load("ConsentScene");  // waits for the player: a quiet stage for the panel
   auto* start = UIManager::Instance().ShowPanel<StartPanel>();
