@@ -174,6 +174,7 @@ GlRenderBackend::~GlRenderBackend() {
   glDeleteBuffers(1, &canvasVbo_);
   glDeleteBuffers(1, &frameUbo_);
   DeleteShadowMaps();
+  DeleteCasterCells();
   DeleteSceneTarget();
   glDeleteTextures(1, &whiteTex_);
 }

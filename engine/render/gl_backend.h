@@ -172,10 +172,24 @@ class GlRenderBackend : public RenderBackend {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint movingVao_ = 0, movingVbo_ = 0;
   std::vector<float> movingVerts_;
-  std::vector<const DrawItem*> staticCasters_;
+  // The still casters of each cell merged into one mesh of positions (one shadow draw per
+  // cell), made when the batches are.
+  struct CasterCell {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+    Vec3 centre;
+    float radius = 0;
+  };
+  std::vector<CasterCell> casterCells_;
+  std::vector<const CasterCell*> staticCasters_;
+  void MakeCasterCells();
+  void DeleteCasterCells();
   bool shadowValid_ = false;      // a map is drawn with this frame
   bool staticShadowStale_ = true; // the kept map must be drawn again
   bool movingShadows_ = false;    // moving casters reach the map this frame
+  bool liveStale_ = true;         // the map drawn with must take all of the kept one again
+  int movingRect_[4] = {};        // texels (x0, y0, x1, y1) the moving casters cover now
+  int dirtyRect_[4] = {};         // and covered in the map drawn with, last time
   float boxKey_[5] = {};          // what the kept map was drawn for
   Quat boxRotation_;
   uint64_t boxBatches_ = ~0ull;

@@ -92,6 +92,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     ++batchesVersion_;
     for (const StaticBatches::Batch& b : static_.Batches())
       batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors, &b.materials));
+    MakeCasterCells();
     static_.ReleaseMeshes();  // the GL buffers hold them now
   }
   const auto& batches = static_.Batches();

@@ -95,6 +95,7 @@ bool GlRenderBackend::MakeShadowMaps(int size, std::string& error) {
   state_.BindVertexArray(0);
   shadowSize_ = size;
   staticShadowStale_ = true;
+  liveStale_ = true;
   return true;
 }
 
@@ -107,6 +108,60 @@ void GlRenderBackend::DeleteShadowMaps() {
   if (movingVbo_) glDeleteBuffers(1, &movingVbo_), movingVbo_ = 0;
   state_.Forget();
   state_.FrontFace(GL_CW);
+}
+
+void GlRenderBackend::MakeCasterCells() {
+  DeleteCasterCells();
+  const auto& batches = static_.Batches();
+  struct Cell {
+    int cx, cz;
+    std::vector<float> verts;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  };
+  std::vector<Cell> cells;
+  for (const StaticBatches::Batch& b : batches) {
+    const MeshRenderer& r = *b.material;
+    if (!r.castShadows || r.unlit || r.color.a < 0.5f) continue;
+    const int cx = int(std::floor(b.centre.x / StaticBatches::kCellSize));
+    const int cz = int(std::floor(b.centre.z / StaticBatches::kCellSize));
+    Cell* cell = nullptr;
+    for (Cell& c : cells)
+      if (c.cx == cx && c.cz == cz) cell = &c;
+    if (!cell) cell = &cells.emplace_back(Cell{cx, cz, {}});
+    for (uint32_t i : b.mesh.indices) {
+      if (i >= b.mesh.positions.size()) continue;
+      const Vec3 p = b.mesh.positions[i];
+      cell->verts.insert(cell->verts.end(), {p.x, p.y, p.z});
+      for (int k = 0; k < 3; ++k) cell->lo[k] = std::min(cell->lo[k], p[k]), cell->hi[k] = std::max(cell->hi[k], p[k]);
+    }
+  }
+  for (const Cell& c : cells) {
+    if (c.verts.empty()) continue;
+    CasterCell out;
+    glGenVertexArrays(1, &out.vao);
+    glGenBuffers(1, &out.vbo);
+    state_.BindVertexArray(out.vao);
+    state_.BindArrayBuffer(out.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.verts.size() * sizeof(float)), c.verts.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    state_.BindVertexArray(0);
+    out.count = GLsizei(c.verts.size() / 3);
+    out.centre = (c.lo + c.hi) * 0.5f;
+    out.radius = (c.hi - c.lo).Length() * 0.5f;
+    casterCells_.push_back(out);
+  }
+}
+
+void GlRenderBackend::DeleteCasterCells() {
+  state_.BindVertexArray(0);
+  state_.BindArrayBuffer(0);
+  for (CasterCell& c : casterCells_) {
+    glDeleteVertexArrays(1, &c.vao);
+    glDeleteBuffers(1, &c.vbo);
+  }
+  casterCells_.clear();
+  staticCasters_.clear();
 }
 
 void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
@@ -160,8 +215,8 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
   };
   if (staticShadowStale_) {
     staticCasters_.clear();
-    for (const DrawItem& it : items_)
-      if (it.vertexColors && casts(it) && box.Visible(it.centre, it.radius)) staticCasters_.push_back(&it);
+    for (const CasterCell& cell : casterCells_)
+      if (box.Visible(cell.centre, cell.radius)) staticCasters_.push_back(&cell);
   }
   // The moving casters whose shadow, thrown as far as the box is deep, can reach the view.
   const ShadowFrustum seen(view.ProjectionMatrix() * view.ViewMatrix());
@@ -181,6 +236,19 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
     }
   }
   movingShadows_ = !movingVerts_.empty();
+  // The texels the moving casters cover (a couple more for the filter and the offset): only
+  // those differ from the kept map, so only those are put back next frame.
+  movingRect_[0] = movingRect_[1] = shadowSize_;  // empty until a vertex widens it
+  movingRect_[2] = movingRect_[3] = 0;
+  for (size_t i = 0; i + 2 < movingVerts_.size(); i += 3) {
+    const Vec4 clip = shadowVp_ * Vec4{movingVerts_[i], movingVerts_[i + 1], movingVerts_[i + 2], 1};
+    for (int k = 0; k < 2; ++k) {
+      const float t = ((k ? clip.y : clip.x) * 0.5f + 0.5f) * float(shadowSize_);
+      movingRect_[k] = std::min(movingRect_[k], int(std::floor(t)) - 2);
+      movingRect_[k + 2] = std::max(movingRect_[k + 2], int(std::ceil(t)) + 2);
+    }
+  }
+  for (int k = 0; k < 4; ++k) movingRect_[k] = std::clamp(movingRect_[k], 0, shadowSize_);
   shadowValid_ = true;
 }
 
@@ -199,20 +267,28 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
   if (staticShadowStale_) {
     state_.BindFramebuffer(staticShadowFbo_);
     glClear(GL_DEPTH_BUFFER_BIT);
-    for (const DrawItem* it : staticCasters_) {
-      state_.BindVertexArray(it->mesh->vao);
-      glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
+    for (const CasterCell* cell : staticCasters_) {
+      state_.BindVertexArray(cell->vao);
+      glDrawArrays(GL_TRIANGLES, 0, cell->count);
       ++stats.drawCalls;
     }
     staticShadowStale_ = false;
+    liveStale_ = true;
     ++shadowRedraws_;
   }
   if (movingShadows_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    state_.ForgetFramebuffer();  // both bindings changed behind the cache
+    // The map drawn with is the kept one where the moving casters were last drawn into
+    // it: those texels are put back (all of them after the kept map was drawn again).
+    int* r = dirtyRect_;
+    if (liveStale_) r[0] = r[1] = 0, r[2] = r[3] = shadowSize_;
+    if (r[2] > r[0] && r[3] > r[1]) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+      glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      state_.ForgetFramebuffer();  // both bindings changed behind the cache
+    }
+    liveStale_ = false;
+    std::memcpy(dirtyRect_, movingRect_, sizeof dirtyRect_);
     state_.BindFramebuffer(shadowFbo_);
     state_.BindVertexArray(movingVao_);
     state_.BindArrayBuffer(movingVbo_);
