@@ -179,6 +179,22 @@ TEST_F(MenuPanels, AHiddenMenuRefillsNothingAndCatchesUpWhenShownAgain) {
   EXPECT_EQ(Shows(main->brawns), "7/10");
 }
 
+// The loading scene closes the menu before a ride; the channel record and the picture it
+// asked for may arrive after it is gone, and then change nothing.
+TEST_F(MenuPanels, AnswersArrivingAfterTheMenuIsGoneChangeNothing) {
+  settings.answerDelay = 1.0;  // later than the 0.5 s closing
+  sdk = game::DesktopSdk::Install(engine, settings);
+  ASSERT_NE(UIManager::Instance().ShowPanel<MainPanel>(), nullptr);
+  Tick();
+  UIManager::Instance().HidePanel<MainPanel>();
+  Tick(45);
+  EXPECT_EQ(UIManager::Instance().Find("MainPanel"), nullptr);
+  const int before = log.Count("未获得主菜单页面图片");
+  Tick(60);  // the answers arrive
+  EXPECT_EQ(log.Count("未获得主菜单页面图片"), before) << "the picture callback ran on a gone panel";
+  EXPECT_EQ(UIManager::Instance().Find("MainPanel"), nullptr);
+}
+
 TEST_F(MenuPanels, FreeRideCostsOneUnitAndWithNoEnergyOpensTheEnergyOffer) {
   Prefs::SetInt("FirstTestValue", 1);
   store().SetGetBrawnsTime(kNoon.Format());
