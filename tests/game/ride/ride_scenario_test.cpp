@@ -3,6 +3,7 @@
 // number, so two held buttons are two fingers.
 #include "engine/core/scenario.h"
 #include "engine/physics/collider.h"
+#include "game/ride/ride_gauges.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -93,6 +94,34 @@ TEST_F(RideScenario, TwoHeldButtonsAreTwoFingers) {
       "expect-field Canvas/GamePanel GamePanel motorInput 0\n");
   ASSERT_TRUE(r.ok) << r.message;
   ExpectFailure("press Canvas/GamePanel/Controls/AccelBtn 10\n", "a finger is numbered 0 to 9");
+}
+
+// Two rides in one process, each on its own engine: the commands, the read-outs and the
+// outcome of one never reach the other.
+TEST(RideRecords, TwoEnginesInOneProcessShareNoRideState) {
+  RideWorld a;
+  a.Load("Level1");
+  RideWorld b;
+  b.Load("Level1");
+  ASSERT_TRUE(a.bike && b.bike);
+  ASSERT_NE(&a.Commands(), &b.Commands());
+  a.Commands().motorInput = 1;
+  for (int i = 0; i < 120; ++i) a.Frame(), b.Frame();
+  EXPECT_GT(a.bike->Speed, 20);
+  EXPECT_EQ(b.bike->motorInput, 0);
+  EXPECT_LT(b.bike->Speed, 1);
+  EXPECT_GT(RideGauges::Of(a.engine).speedKmh, 20);
+  EXPECT_LT(RideGauges::Of(b.engine).speedKmh, 1);
+  // A crash on one: its lost panel opens two seconds later, the other ride runs on.
+  a.bike->OnTriggerEnter(*a.engine.FindWithTag("Engel2")->GetComponent<Collider>());
+  for (int i = 0; i < 150; ++i) a.Frame(), b.Frame();
+  auto lostShown = [](RideWorld& w) {
+    BasePanel* p = w.engine.Service<UIManager>().Find("LostPanel");
+    return p && p->entity().ActiveSelf();
+  };
+  EXPECT_TRUE(lostShown(a));
+  EXPECT_FALSE(lostShown(b)) << "the other ride's outcome reached this one";
+  EXPECT_TRUE(b.bike->oyunaktif);
 }
 
 }  // namespace
