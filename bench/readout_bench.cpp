@@ -40,7 +40,8 @@ double ProcessCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Arg 0: no read-out; 1: the read-out shown.
+// Arg 0: no read-out; 1: the read-out shown, its figures changing every second (as a
+// real frame rate does); 2: shown with steady figures.
 void BM_EmptyFrameReadout(benchmark::State& state) {
   GlWindowOptions o;
   o.offscreen = true;
@@ -61,7 +62,7 @@ void BM_EmptyFrameReadout(benchmark::State& state) {
   r.Attach(engine, std::move(backend));
   r.SetScreenSize(1280, 720);
   app::FrameReadout readout;
-  readout.SetShown(state.range(0) == 1);
+  readout.SetShown(state.range(0) >= 1);
   // A stand-in for the ride display, drawn in both cases: the canvas pass runs anyway in
   // the game, so the difference is the read-out's own share.
   r.AddCanvasDrawer(0, [](CanvasDrawList& list) {
@@ -79,9 +80,9 @@ void BM_EmptyFrameReadout(benchmark::State& state) {
   long long frame = 0;
   for (auto _ : state) {
     engine.Frame(1.0 / 60.0);
-    // A new text every half second, as a real frame rate gives.
     FrameStats stats = r.LastFrame();
-    stats.drawCalls += int(frame++ / 30 % 10);
+    if (state.range(0) == 1) stats.drawCalls += int(frame / 60 % 10);
+    ++frame;
     readout.AddFrame(1.0 / 60.0, stats);
     window->Swap();
   }
@@ -90,7 +91,7 @@ void BM_EmptyFrameReadout(benchmark::State& state) {
   state.counters["cpu_us"] = state.iterations() ? cpu * 1e6 / double(state.iterations()) : 0;
   r.Attach(engine, std::make_unique<NullRenderBackend>());
 }
-BENCHMARK(BM_EmptyFrameReadout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1200);
+BENCHMARK(BM_EmptyFrameReadout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1200);
 
 }  // namespace
 }  // namespace km

@@ -18,11 +18,11 @@ TEST(FrameReadout, SaysTheRateTheWorstFrameAndTheDrawCalls) {
   EXPECT_TRUE(hidden.Items().empty());
 
   r.SetShown(true);
-  // 29 frames of 1/60 s and one of 1/30 s: 31/60 s in 30 frames.
-  for (int i = 0; i < 29; ++i) r.AddFrame(1.0 / 60, stats);
-  EXPECT_EQ(r.Text(), "");  // not half a second yet
+  // 59 frames of 1/60 s and one of 1/30 s: 61/60 s in 60 frames.
+  for (int i = 0; i < 59; ++i) r.AddFrame(1.0 / 60, stats);
+  EXPECT_EQ(r.Text(), "");  // not a second yet
   r.AddFrame(1.0 / 30, stats);
-  EXPECT_EQ(r.Text(), "58 fps  17.2 ms (worst 33.3)  142 draw calls  36k triangles");
+  EXPECT_EQ(r.Text(), "59 fps  16.9 ms (worst 33.3)  142 draw calls  36k triangles");
 
   CanvasDrawList list;
   r.Draw(list, 1280, 720);

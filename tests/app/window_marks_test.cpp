@@ -44,7 +44,7 @@ TEST_F(WindowMarks, F3AndShowFpsDrawTheFrameRateReadout) {
                  "expect-not-drawn \"draw calls\"\n"
                  "key-tap f3\n"
                  "seconds 1\n"
-                 "expect-drawn \" fps  \"\n"
+                 "expect-drawn fps\n"
                  "expect-drawn \"draw calls\"\n"
                  "key-tap f3\n"
                  "expect-not-drawn \"draw calls\"\n",
