@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "app/focus_pause.h"
 #include "app/frame_readout.h"
 #include "app/settings.h"
+#include "engine/assets/resources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenario.h"
@@ -184,6 +186,21 @@ ScenarioRegistrar windowFocus{
       ctx.RunFrame();
     }};
 
+// The window's icon in the taskbar and the window list: the menu entry's, from the pictures.
+void SetWindowIcon(SDL_Window* window) {
+  auto file = Resources::FindFile("Pictures/AppIcon", {".png"});
+  if (!file) {
+    Log::Warning("window: no Pictures/AppIcon.png; the window keeps the desktop's default icon");
+    return;
+  }
+  if (SDL_Surface* icon = IMG_Load(file->c_str())) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  } else {
+    Log::Error("window: the icon '" + *file + "' cannot be read: " + IMG_GetError());
+  }
+}
+
 }  // namespace
 
 bool OpenWindow(BootContext& ctx) {
@@ -218,6 +235,7 @@ bool OpenWindow(BootContext& ctx) {
     ctx.exitCode = 2;
     return false;
   }
+  SetWindowIcon(gWin.window->Sdl());
   auto backend = GlRenderBackend::Create(error);
   if (!backend) {
     std::fprintf(stderr, "kestrel-moto: drawing cannot start: %s\n", error.c_str());

@@ -22,7 +22,8 @@ for f in bin/kestrel-moto \
          share/kestrel-moto/Scenes/GameScene.json \
          share/kestrel-moto/UI/Canvas.json \
          share/kestrel-moto/Sounds/BGM.wav \
-         share/kestrel-moto/Pictures/age_12.png; do
+         share/kestrel-moto/Pictures/age_12.png \
+         share/kestrel-moto/Pictures/AppIcon.png; do
   [[ -f "$f" ]] || fail "the install has no $f"
 done
 [[ -x bin/kestrel-moto ]] || fail "bin/kestrel-moto is not executable"
