@@ -29,7 +29,7 @@ void BM_ChannelParse(benchmark::State& state) {
   game::ChannelCallback cb = [&served](const game::ChannelObj& c) { served += c.safeSize() + 1; };
   // Requests are parked as the game parks them, through the command, a batch at a time
   // outside the timing (and outside the allocation count): what is measured is the answer.
-  constexpr int kBatch = 512;
+  constexpr int kBatch = 4096;
   int parked = 0;
   uint64_t parkingAllocs = 0;
   const uint64_t allocStart = bench::AllocationCount();

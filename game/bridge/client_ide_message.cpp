@@ -167,8 +167,12 @@ void ClientIdeMessage::callFail(const std::string& text) {
 
 // ---------------------------------------------------------------- configuration
 
+// Found once and kept: the receiver's children include whole views (the policy details),
+// too many to walk for every message.
 OperateEventHandler* ClientIdeMessage::OperateHandler() const {
-  return entity().GetComponentInChildren<OperateEventHandler>(true);
+  if (OperateEventHandler* h = handler_.Get(); h && !h->IsDestroyed()) return h;
+  handler_ = Ref<OperateEventHandler>(entity().GetComponentInChildren<OperateEventHandler>(true));
+  return handler_.Get();
 }
 
 // A record replaces the configuration only when it is read in full: a refused one leaves

@@ -98,6 +98,7 @@ class ClientIdeMessage : public Component, public ChannelFields {
   void ServeChannel(OperateEventHandler* handler);
   // A record read in full before it replaces the configuration (its strings keep their
   // room from one record to the next).
+  mutable Ref<OperateEventHandler> handler_;
   ChannelFields readFields_;
   std::vector<bool> readEntrance_;
   bool duplicate_ = false;
