@@ -386,6 +386,13 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   // New storage each frame: the previous frame may still be drawn from the old one.
   glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
   glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(uboBytes_.size()), uboBytes_.data(), GL_STREAM_DRAW);
+  // Ranges left bound from last frame may lie beyond this frame's (smaller) buffer, and the
+  // driver reads every bound range at each draw: both bindings start inside it.
+  state_.BindUniformRange(gl::kDrawBinding, frameUbo_, GLintptr(identityRecord_), sizeof(gl::DrawRecord));
+  static_assert(sizeof(gl::CameraRecord) <= sizeof(gl::DrawRecord));  // fits where the identity is
+  state_.BindUniformRange(gl::kCameraBinding, frameUbo_,
+                          GLintptr(cameraPlans_.empty() ? identityRecord_ : cameraPlans_.front().record),
+                          sizeof(gl::CameraRecord));
 
   // Draw.
   if (shadowValid_ && !cameraPlans_.empty()) {
