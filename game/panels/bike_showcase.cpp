@@ -7,6 +7,7 @@
 #include "engine/math/quat.h"
 #include "engine/store/prefs.h"
 #include "game/progress/brawn_manager.h"
+#include "game/progress/item_states.h"
 
 namespace km::game {
 
@@ -29,7 +30,12 @@ int BikeShowcase::BikeInUse() { return Prefs::GetInt(BrawnManager::SaveCurrentBi
 
 BikeShowcase* BikeShowcase::Find() { return Engine::Current().FindObjectOfType<BikeShowcase>(); }
 
-void BikeShowcase::OnStart() { Show(BikeInUse()); }
+// The menu comes before every ride: damaged bike states are mended here, so the bike shown
+// and the bike ridden are an owned one.
+void BikeShowcase::OnStart() {
+  ItemStates(ItemKind::Bikes()).Mend();
+  Show(BikeInUse());
+}
 
 void BikeShowcase::Show(int bikeId) {
   BikeItem* chosen = nullptr;

@@ -37,6 +37,9 @@ void MainPanel::VisitFields(FieldVisitor& v) {
   v.Field("brawnBtn", brawnBtn);
   v.Field("signBtn", signBtn);
   v.Field("shopBtn", shopBtn);
+  v.Field("garageBtn", garageBtn);
+  v.Field("skinsBtn", skinsBtn);
+  v.Field("roleBtn", roleBtn);
   v.Field("turnBtn", turnBtn);
   v.Field("packBtn", packBtn);
   v.Field("bgImg", bgImg);
@@ -57,6 +60,9 @@ bool MainPanel::CheckLayout() {
   ok = Require(bool(brawnBtn), "brawnBtn") && ok;
   ok = Require(bool(signBtn), "signBtn") && ok;
   ok = Require(bool(shopBtn), "shopBtn") && ok;
+  ok = Require(bool(garageBtn), "garageBtn") && ok;
+  ok = Require(bool(skinsBtn), "skinsBtn") && ok;
+  ok = Require(bool(roleBtn), "roleBtn") && ok;
   ok = Require(bool(turnBtn), "turnBtn") && ok;
   ok = Require(bool(packBtn), "packBtn") && ok;
   ok = Require(bool(bgImg), "bgImg") && ok;
@@ -90,6 +96,12 @@ void MainPanel::Init() {
   BindWithSound(brawnBtn.Get(), [] { ShowMenuPanel("BrawnPanel"); });
   BindWithSound(signBtn.Get(), [] { ShowMenuPanel("SignPanel"); });
   BindWithSound(shopBtn.Get(), [] { ShowMenuPanel("SkinShopPanel"); });
+  // The garage covers the whole screen: the menu steps aside until its back button.
+  BindWithSound(garageBtn.Get(), [] {
+    if (ShowMenuPanel("GaragePanel")) UIManager::Instance().HidePanel<MainPanel>();
+  });
+  BindWithSound(skinsBtn.Get(), [] { ShowMenuPanel("UnlockSkinShopPanel"); });
+  BindWithSound(roleBtn.Get(), [] { ShowMenuPanel("ShopPanel"); });
   BindWithSound(turnBtn.Get(), [] { ShowMenuPanel("TurnPanel"); });
   BindWithSound(packBtn.Get(), [] { ShowMenuPanel("PackPanel"); });
 

@@ -32,6 +32,9 @@ class MainPanel : public BasePanel {
   Ref<Button> shopBtn;
   Ref<Button> turnBtn;      // lucky wheel
   Ref<Button> packBtn;      // gift pack
+  Ref<Button> garageBtn;    // the garage
+  Ref<Button> skinsBtn;     // skins unlocked by a video
+  Ref<Button> roleBtn;      // the character shop
   Ref<Image> bgImg;
   double timeSpan = 0;  // seconds since the refill stamp, as of the last refill step
   std::vector<Ref<Entity>> sceneEntrance;  // switched by the channel's entrance flags

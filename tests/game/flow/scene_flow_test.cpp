@@ -131,6 +131,7 @@ TEST_F(SceneFlow, ARideChoiceNamingNoSceneGoesHomeAndGivesTheEnergyBack) {
 
 TEST_F(SceneFlow, TheMenuBackdropShowsTheBikeInUseTurningOnRealTime) {
   Prefs::SetInt(BrawnManager::SaveCurrentBike, 2);
+  Prefs::SetInt(BrawnManager::SaveBikeName + "2", 2);  // bought and in use
   Load("MenuScene");
   auto* menu = MenuScene::Find();
   ASSERT_NE(menu, nullptr);

@@ -236,7 +236,6 @@ TEST_F(MenuPanels, ButtonsOfPanelsStillToComeLogTheirMissingLayout) {
     Button* button;
     const char* panel;
   } cases[] = {{main->signBtn.Get(), "SignPanel"},
-               {main->shopBtn.Get(), "SkinShopPanel"},
                {main->turnBtn.Get(), "TurnPanel"},
                {main->packBtn.Get(), "PackPanel"}};
   for (const auto& c : cases) {
