@@ -140,7 +140,7 @@ void SdkOverlay::OnCreate() {
   dialog_->SetActive(false);
 }
 
-DesktopSdk* SdkOverlay::Sdk() const { return DesktopSdk::Of(const_cast<Engine&>(engine())); }
+DesktopSdk* SdkOverlay::Sdk() const { return DesktopSdk::Of(engine()); }
 double SdkOverlay::Now() const { return engine().time().unscaledTime; }
 
 bool SdkOverlay::DialogOpen() const {
