@@ -160,7 +160,9 @@ void WindowFrame(BootContext& ctx) {
   // F3 shows or hides the frame-rate read-out (a key of the window, like F11, but read
   // through the input service so scripts can press it too).
   if (engine.Service<InputService>().GetKeyDown(Key::F3)) gWin.readout.Toggle();
-  gWin.readout.AddFrame(real, r.LastFrame());
+  // Offscreen runs count their fixed frame time here too, so their pictures and tests
+  // repeat; a window counts real time.
+  gWin.readout.AddFrame(gWin.window->Offscreen() ? dt : real, r.LastFrame());
   bool swapped = false;
   if (!gWin.minimised) {
     gWin.window->Swap();

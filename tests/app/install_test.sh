@@ -18,6 +18,7 @@ for f in bin/kestrel-moto \
          share/icons/hicolor/48x48/apps/kestrel-moto.png \
          share/icons/hicolor/256x256/apps/kestrel-moto.png \
          share/metainfo/io.github.kestrelmoto.KestrelMoto.metainfo.xml \
+         share/man/man6/kestrel-moto.6 \
          share/kestrel-moto/Scenes/build.json \
          share/kestrel-moto/Scenes/GameScene.json \
          share/kestrel-moto/UI/Canvas.json \
