@@ -289,7 +289,7 @@ def showcase(path_prefix=""):
     stand = ent("Turntable", (0, 0, 0), children=[
         shape("Plinth", "cylinder", (0, -0.12, 0), (2.7, 0.12, 2.7), rgb(0.93, 0.95, 0.98), smoothness=0.5),
         shape("Ring", "cylinder", (0, -0.2, 0), (2.95, 0.1, 2.95), rgb(0.18, 0.48, 0.88), smoothness=0.6),
-    ] + bikes)
+    ] + bikes + [parts.rider(f"{root}/Turntable/Rider")])
     return ent("Showcase", comps=[comp("BikeShowcase", turntable=f"{root}/Turntable",
                                        bikes=[f"{root}/Turntable/Bike{i}:BikeItem" for i in range(4)],
                                        degreesPerSecond=18)],

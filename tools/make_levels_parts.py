@@ -178,10 +178,38 @@ def bike_model(name, body, accent, style, active):
     return ent(name, children=parts, active=active)
 
 
-def rider(suit, helmet):
+# The rider's looks that the shops sell: suits (character skins), helmet colours (unlocked
+# by a video) and four wearables, shown by WearEquip and painted by RiderSkin from the stored
+# choices. The first suit and helmet are the rider's own. Kept in step with the shops' cards
+# (tools/make_shops_ui.py SUITS, HELMETS, WEARS).
+SUIT_COLORS = [rgb(0.9, 0.9, 0.92), rgb(0.12, 0.31, 0.7), rgb(0.15, 0.15, 0.18), rgb(1.0, 0.48, 0.1)]
+HELMET_COLORS = [rgb(0.95, 0.15, 0.1), rgb(1.0, 0.8, 0.1), rgb(0.15, 0.78, 0.29), rgb(0.54, 0.24, 0.94)]
+
+
+def hidden(e):
+    e["active"] = False
+    return e
+
+
+def rider(path):
+    """The rider seated on the bike; `path` is its path from the scene's root."""
+    suit, helmet = SUIT_COLORS[0], HELMET_COLORS[0]
     skin = rgb(0.9, 0.7, 0.55)
     dark = rgb(0.1, 0.1, 0.12)
-    return ent("Rider", (0, 0.05, -0.15), children=[
+    wears = ent("Wears", children=[
+        hidden(shape("Crest", "cube", (0, 1.8, 0.26), (0.08, 0.2, 0.42), rgb(1.0, 0.45, 0.0), smoothness=0.8)),
+        hidden(shape("Backpack", "cube", (0, 1.28, -0.16), (0.34, 0.4, 0.18), rgb(0.23, 0.49, 0.16))),
+        hidden(shape("Scarf", "cylinder", (0, 1.45, 0.2), (0.3, 0.05, 0.3), rgb(1.0, 0.3, 0.31))),
+        hidden(ent("Pads", children=[
+            shape("PadL", "sphere", (-0.27, 1.4, 0.16), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7),
+            shape("PadR", "sphere", (0.27, 1.4, 0.16), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7)])),
+    ])
+    looks = [
+        comp("WearEquip", wears=[f"{path}/Wears/{n}" for n in ("Crest", "Backpack", "Scarf", "Pads")]),
+        comp("RiderSkin", suit=[f"{path}/{n}:MeshRenderer" for n in ("Torso", "ArmL", "ArmR")],
+             suitColors=SUIT_COLORS, helmet=[f"{path}/Head:MeshRenderer"], helmetColors=HELMET_COLORS),
+    ]
+    return ent("Rider", (0, 0.05, -0.15), comps=looks, children=[
         shape("Torso", "capsule", (0, 1.22, 0.05), (0.34, 0.3, 0.26), suit, rot=(35, 0, 0)),
         shape("Head", "sphere", (0, 1.62, 0.3), (0.28, 0.3, 0.3), helmet, smoothness=0.9),
         shape("Visor", "cube", (0, 1.62, 0.44), (0.2, 0.09, 0.03), dark, smoothness=1.0),
@@ -190,6 +218,7 @@ def rider(suit, helmet):
         shape("LegL", "capsule", (-0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
         shape("LegR", "capsule", (0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
         shape("Neck", "sphere", (0, 1.45, 0.22), (0.12, 0.1, 0.12), skin),
+        wears,
     ])
 
 
@@ -200,7 +229,7 @@ def motorcycle(level_name, start, heading, point_count):
     models = [bike_model(n, b, a, s, i == 0) for i, (n, b, a, s) in enumerate(BIKE_LOOKS)]
     # The visible wheels, bars and fender sit under the chassis too, so the crash hides the
     # whole bike; the controller places them in world space every frame.
-    chassis_parts = models + [rider(rgb(0.9, 0.9, 0.92), rgb(0.95, 0.15, 0.1))]
+    chassis_parts = models + [rider(f"{root}/Chassis/Rider")]
     gears = ent("Gears", children=[
         ent(f"Gear{g}", comps=[comp("TorqueCurve", curve=curves[g])]) for g in range(TOTAL_GEARS)])
     handlebar = ent("Handlebar", (0, 1.02, 0.55), children=[

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the garage's and the bike shop's layouts, assets/UI/GaragePanel.json and
-SkinShopPanel.json, in the look of docs/ui-style.md (shapes shared with make_menus_ui).
+"""Writes the garage's and the shops' layouts, assets/UI/GaragePanel.json, SkinShopPanel.json
+(bikes), UnlockSkinShopPanel.json (helmet colours for a video) and ShopPanel.json (the rider's
+suits and wearables), in the look of docs/ui-style.md (shapes shared with make_menus_ui).
 
 The garage covers the screen but leaves its middle clear: the menu scene's 3D backdrop, the
 turning stand with the bike shown, is the garage's picture. Run from the repository root:
@@ -15,6 +16,13 @@ from make_menus_ui import GOLD, INK_SOFT, MIDDLE_LEFT, close_button, label, pane
 # of tools/make_flow_scenes.py): name, body colour, accent colour, price.
 BIKES = [("赛道", "Sport", "#d91a1a", "#f2f2f2", 0), ("街车", "Naked", "#1a59e6", "#ffcc1a", 800),
          ("越野", "Cross", "#26b333", "#1a1a1a", 1600), ("巡航", "Chopper", "#1a1a1f", "#ff7300", 3000)]
+# The rider's suits (character skins) and helmet colours (unlocked by a video); the first of
+# each is the rider's own (tools/make_levels_parts.py rider()). Kept in step with RIDER_LOOKS there.
+SUITS = [("经典白", "Classic", "#e6e6eb", "#1a1a1f", 0), ("海军蓝", "Navy", "#1f4fb3", "#1a1a1f", 500),
+         ("夜行黑", "Night", "#26262e", "#ff7300", 1000), ("烈焰橙", "Blaze", "#ff7a1a", "#1a1a1f", 2000)]
+HELMETS = [("红", "Red", "#f2261a"), ("黄", "Yellow", "#ffcc1a"), ("绿", "Green", "#26c74a"), ("紫", "Purple", "#8a3cf0")]
+WEARS = [("头冠", "Crest", "#ff7300", "#ffc43d", 300), ("背包", "Backpack", "#3a7d2a", "#1a1a1f", 600),
+         ("围巾", "Scarf", "#ff4d4f", "#ffffff", 900), ("护肩", "Pads", "#5b6577", "#b8c0cc", 1200)]
 ROW_Y = -(EDGE + 65)
 
 
@@ -80,8 +88,8 @@ def garage_panel():
 CARD_W, CARD_H, CARD_GAP = 320, 600, 40
 
 
-def bike_card(i, x, shop, path):
-    cn, en, body, accent, price = BIKES[i]
+def bike_card(i, x, shop, path, looks=BIKES, kind="SkinItem"):
+    cn, en, body, accent, price = looks[i]
     used_comps, used_kids = in_use_mark("UsedBtn", (260, 100), True)
     used_comps[0] = rect((0.5, 0), pos=(0, 40 + 50), size=(260, 100))
     kids = [
@@ -101,7 +109,7 @@ def bike_card(i, x, shop, path):
               "priceText": f"{c}/PriceObj/Price:Text", "buyBtn": f"{c}/BuyBtn:Button",
               "UseBtn": f"{c}/UseBtn:Button", "UsedBtn": f"{c}/UsedBtn:Button"}
     return node(f"Item{i}", [rect((0.5, 0), pos=(x, PAD + CARD_H / 2), size=(CARD_W, CARD_H)),
-                             image("Pictures/frame_inner"), {"type": "SkinItem", "fields": fields}], kids)
+                             image("Pictures/frame_inner"), {"type": kind, "fields": fields}], kids)
 
 
 def skin_shop_panel():
@@ -123,8 +131,75 @@ def skin_shop_panel():
         node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])
 
 
+# ---------------------------------------------------------------- the unlock-skin shop
+
+def unlock_card(i, x, path):
+    cn, en, color = HELMETS[i]
+    c = f"{path}/Item{i}"
+    used_comps, used_kids = in_use_mark("UsedMark", (260, 100), False)
+    used_comps[0] = rect((0.5, 0), pos=(0, 40 + 50), size=(260, 100))
+    kids = [
+        node("Swatch", [rect((0.5, 1), pos=(0, -(40 + 100)), size=(200, 200)), image("Pictures/white", color, raycast=False)]),
+        label("Name", cn, 44, INK, cn=cn, en=en, box=rect((0.5, 1), pos=(0, -(40 + 200 + 20 + 30)), size=(280, 60))),
+        pill("UnlockBtn", "Pictures/button_green", (0.5, 0), (0, 40 + 50), (260, 100), "解锁", "Unlock",
+             [node("VideoMark", [rect((0, 0.5), pos=(20 + 28, 0), size=(56, 56)), image("Pictures/video", raycast=False)])],
+             label_box=rect((0, 0), (1, 1), pos=(38, 0), size=(-76, 0))),
+        pill("UnlockedBtn", "Pictures/button_orange", (0.5, 0), (0, 40 + 50), (260, 100), "使用", "Use", active=False),
+        node("UsedMark", used_comps, used_kids, active=False),
+    ]
+    fields = {"id": i, "state": 0, "unlockBtn": f"{c}/UnlockBtn:Button", "unlockedBtn": f"{c}/UnlockedBtn:Button",
+              "usedMark": f"{c}/UsedMark"}
+    return node(f"Item{i}", [rect((0.5, 0), pos=(x, PAD + (CARD_H - 120) / 2), size=(CARD_W, CARD_H - 120)),
+                             image("Pictures/frame_inner"), {"type": "UnlockSkinItem", "fields": fields}], kids)
+
+
+def unlock_skin_shop_panel():
+    p = "UnlockSkinShopPanel/Form/Card"
+    xs = [(i - 1.5) * (CARD_W + CARD_GAP) for i in range(4)]
+    hint = label("Hint", "看一段视频即可解锁头盔颜色", 30, INK_SOFT, False, "看一段视频即可解锁头盔颜色",
+                 "Watch a video to unlock a helmet colour", box=rect((0.5, 1), pos=(0, -(40 + 40 + 25 + 40)), size=(1200, 50)))
+    form = node("Form", [stretch()], [
+        node("Card", [rect(size=(1600, 800)), image("Pictures/frame_panel")],
+             [title("头盔", "Helmets"), hint, node("Items", [stretch()], [unlock_card(i, x, f"{p}/Items") for i, x in enumerate(xs)]),
+              close_button((1600, 800))])])
+    fields = {"OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "UnlockSkinShopPanel",
+              "formTransForm": "UnlockSkinShopPanel/Form", "IsPortrait": False, "buttons": [],
+              "CloseBtn": f"{p}/CloseBtn:Button",
+              "skinItems": [f"{p}/Items/Item{i}:UnlockSkinItem" for i in range(4)]}
+    return panel_root("UnlockSkinShopPanel", fields, [
+        node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])
+
+
+# ---------------------------------------------------------------- the character shop
+
+def shop_panel():
+    p = "ShopPanel/Form/Card"
+    xs = [(i - 1.5) * (CARD_W + CARD_GAP) for i in range(4)]
+    role = node("RoleForm", [stretch()], [bike_card(i, x, "ShopPanel", f"{p}/RoleForm", SUITS) for i, x in enumerate(xs)])
+    wear = node("WearForm", [stretch()], [bike_card(i, x, "ShopPanel", f"{p}/WearForm", WEARS, "WearItem")
+                                          for i, x in enumerate(xs)], active=False)
+    counter = coin_counter("CoinsBtn", (0, 1), PAD + 170, width=340, fill="#1b2a4a", color=GOLD)
+    counter["components"][0] = rect((0, 1), pos=(PAD + 170, -(PAD + 20 + 50)), size=(340, 100))
+    # The tabs, right of the coins on the same row: 260 wide, 40 apart.
+    tabs = [pill("RoleBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130 + 300), -(PAD + 20 + 50)), (260, 100), "服装", "Suits"),
+            pill("WearBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130), -(PAD + 20 + 50)), (260, 100), "饰品", "Wearables")]
+    form = node("Form", [stretch()], [
+        node("Card", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
+             [title("角色", "Rider"), counter] + tabs + [role, wear, close_button((1600, 900))])])
+    fields = {"OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "ShopPanel",
+              "formTransForm": "ShopPanel/Form", "IsPortrait": False, "buttons": [],
+              "coins": f"{p}/CoinsBtn/Value:Text", "CloseBtn": f"{p}/CloseBtn:Button",
+              "RoleBtn": f"{p}/RoleBtn:Button", "WearBtn": f"{p}/WearBtn:Button",
+              "GetCoinsBtn": f"{p}/CoinsBtn:Button", "RoleForm": f"{p}/RoleForm", "WearForm": f"{p}/WearForm",
+              "skinItems": [f"{p}/RoleForm/Item{i}:SkinItem" for i in range(4)],
+              "wearItems": [f"{p}/WearForm/Item{i}:WearItem" for i in range(4)]}
+    return panel_root("ShopPanel", fields, [
+        node("Dim", [stretch(), {"type": "AlphaGroup"}, image("Pictures/white", DIM)]), form])
+
+
 def main():
-    for name, data in {"GaragePanel": garage_panel(), "SkinShopPanel": skin_shop_panel()}.items():
+    for name, data in {"GaragePanel": garage_panel(), "SkinShopPanel": skin_shop_panel(),
+                       "UnlockSkinShopPanel": unlock_skin_shop_panel(), "ShopPanel": shop_panel()}.items():
         with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
             json.dump(data, f, ensure_ascii=False, indent=1)
             f.write("\n")

@@ -4,6 +4,8 @@
 #include "game/panels/level_panel.h"
 #include "game/panels/video_offer.h"
 #include "game/progress/brawn_manager.h"
+#include "game/ui/language_manager.h"
+#include "game/ui/language_text_component.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -23,7 +25,10 @@ bool UnlockPanel::CheckLayout() {
 }
 
 void UnlockPanel::Init() {
-  BindOfferButtons(kPanelName, closeBtn.Get(), unLockBtn.Get(), [this] { UnLockLevel(); });
+  BindOfferButtons(kPanelName, closeBtn.Get(), unLockBtn.Get(), [this] {
+    if (skinWatch_) skinWatch_();
+    else UnLockLevel();
+  });
 }
 
 void UnlockPanel::ShowPanel() {
@@ -32,6 +37,11 @@ void UnlockPanel::ShowPanel() {
 }
 
 void UnlockPanel::HidePanel(std::function<void()> cellBack) {
+  if (skinWatch_) {
+    skinWatch_ = nullptr;
+    SetText("Form/Card/Title/Label", "解锁关卡", "Unlock Level");
+    SetText("Form/Card/Reward/Amount", "解锁下一关", "Unlock the next level");
+  }
   BasePanel::HidePanel(std::move(cellBack));
   AdShow::AdHome();
 }
@@ -44,6 +54,21 @@ void UnlockPanel::UnLockLevel() {
                     if (auto* levels = UIManager::Instance().GetPanel<LevelPanel>())
                       levels->SetUnLockingStatus();
                   }});
+}
+
+void UnlockPanel::OfferSkin(std::function<void()> watch) {
+  skinWatch_ = std::move(watch);
+  SetText("Form/Card/Title/Label", "解锁皮肤", "Unlock Skin");
+  SetText("Form/Card/Reward/Amount", "解锁新皮肤", "Unlock a new skin");
+}
+
+void UnlockPanel::SetText(const char* path, const char* zh, const char* en) {
+  Entity* e = entity().Find(path);
+  auto* t = e ? e->GetComponent<LanguageTextComponent>() : nullptr;
+  if (!t) return;
+  t->ChineseText = zh;
+  t->EnglishText = en;
+  t->ChangLanguage(LanguageManager::mLanguage);
 }
 
 }  // namespace km::game

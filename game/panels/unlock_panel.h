@@ -21,6 +21,13 @@ class UnlockPanel : public BasePanel {
 
   // Asks for the rewarded video; a watched one grants the reward.
   void UnLockLevel();
+  // The same offer for a skin of the unlock-skin shop: until the offer closes, its video
+  // button runs `watch` and its message names a skin.
+  void OfferSkin(std::function<void()> watch);
+
+ private:
+  void SetText(const char* path, const char* zh, const char* en);
+  std::function<void()> skinWatch_;
 };
 
 }  // namespace km::game
