@@ -1,0 +1,266 @@
+// The garage and the three shops in the menu scene with the shipped layouts, the desktop SDK
+// stand-in answering the videos: what a player sees on the cards, the stand and the rider,
+// and what the store keeps.
+#include <string>
+
+#include "engine/core/clock.h"
+#include "engine/host/activity.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+#include "game/bridge/client_ide_message.h"
+#include "game/bridge/desktop_sdk.h"
+#include "game/flow/menu_scene.h"
+#include "game/panels/garage_panel.h"
+#include "game/panels/main_panel.h"
+#include "game/panels/shop_panel.h"
+#include "game/panels/skin_shop_panel.h"
+#include "game/panels/unlock_skin_shop_panel.h"
+#include "game/panels/wear_equip.h"
+#include "game/ui/language_manager.h"
+#include "game/ui/safe_area.h"
+#include "tests/game/ride/ride_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+class Shops : public ::testing::Test, public RideWorld {
+ protected:
+  void SetUp() override {
+    Clock::Set(DateTime{2026, 12, 24, 12, 0, 0});
+    Prefs::SetInt("FirstTestValue", 1);
+    Entity* receiver = engine.CreateEntity("ClientIdeMessage");
+    receiver->AddComponent<ClientIdeMessage>();
+    engine.KeepAcrossScenes(receiver);
+    sdk = game::DesktopSdk::Install(engine, settings);
+    SetSafeSizeSource([](SafeSizeCallback) {});
+    engine.LoadScene("MenuScene");
+    engine.ApplyPendingSceneLoad();
+    Tick(30);
+  }
+  void TearDown() override {
+    SetSafeSizeSource(nullptr);
+    Clock::UseSystem();
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      Clock::Advance(1.0 / 60);
+      Frame();
+    }
+  }
+  template <class T>
+  T* Shown() {
+    T* p = UIManager::Instance().ShowPanel<T>();
+    EXPECT_NE(p, nullptr) << T::kPanelName;
+    Tick(60);
+    return p;
+  }
+  void Click(Button* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->entity().ActiveInHierarchy()) << b->entity().Name() << " is not on screen";
+    auto& ui = engine.Service<UiEventSystem>();
+    Vec2 c = b->GetComponent<UiRect>()->ScreenCenter();
+    ui.PointerDown(31, c);
+    Tick();
+    ui.PointerUp(31, c);
+    Tick();
+  }
+  Button* ButtonAt(BasePanel& p, const std::string& path) {
+    Entity* e = p.entity().Find(path);
+    EXPECT_NE(e, nullptr) << path;
+    return e ? e->GetComponent<Button>() : nullptr;
+  }
+  bool Open(const char* key) {
+    BasePanel* p = UIManager::Instance().Find(key);
+    return p && p->entity().ActiveInHierarchy();
+  }
+  bool Sent(const std::string& method, const std::string& text) {
+    for (auto& s : host::HostBridge::Of(engine).Sent())
+      if (s.method == method && s.text == text) return true;
+    return false;
+  }
+  bool On(const char* path) {
+    Entity* e = engine.Find(path);
+    return e && e->ActiveInHierarchy();
+  }
+  static bool Shows(const Ref<Button>& b) { return b && b->entity().ActiveInHierarchy(); }
+  static BrawnManager& store() { return BrawnManager::Instance(); }
+  // Which of the four bikes of the stand is shown, -1 when none or several.
+  int BikeOnStand() {
+    int shown = -1, count = 0;
+    for (int i = 0; i < 4; ++i)
+      if (On(("Showcase/Turntable/Bike" + std::to_string(i)).c_str())) shown = i, ++count;
+    return count == 1 ? shown : -1;
+  }
+
+  game::DesktopSdkSettings settings;
+  std::shared_ptr<game::DesktopSdk> sdk;
+};
+
+TEST_F(Shops, TheGarageFlipsThroughTheBikesOnTheStandAndBuysAndUsesThemInTheStore) {
+  auto* garage = Shown<GaragePanel>();
+  ASSERT_NE(garage, nullptr);
+  // The first start on a fresh store: bike 0 given and in use, the others for sale.
+  EXPECT_EQ(Prefs::GetInt("RunItemBike0"), 2);
+  EXPECT_EQ(Prefs::GetInt("CurrentBikeNum", -1), 0);
+  EXPECT_EQ(BikeOnStand(), 0);
+  EXPECT_TRUE(garage->usedBtn->entity().ActiveInHierarchy());
+  EXPECT_FALSE(Shows(garage->buyBtn));
+
+  Click(garage->prevBtn.Get());
+  EXPECT_EQ(BikeOnStand(), 3) << "back from the first bike: the last";
+  EXPECT_EQ(garage->price->GetText(), "X3000");
+  Click(garage->nextBtn.Get());
+  Click(garage->nextBtn.Get());
+  EXPECT_EQ(BikeOnStand(), 1);
+  EXPECT_EQ(garage->price->GetText(), "X800");
+  EXPECT_TRUE(garage->priceObj->ActiveInHierarchy());
+
+  store().SetCoins(799);
+  Click(garage->buyBtn.Get());
+  Tick(30);
+  EXPECT_TRUE(Open("GetCoinsPanel")) << "too few coins: the coin offer";
+  EXPECT_EQ(store().Coins(), 799);
+  EXPECT_EQ(Prefs::GetInt("RunItemBike1"), 0);
+  UIManager::Instance().HidePanel("GetCoinsPanel");
+  Tick(40);
+
+  store().SetCoins(800);
+  Click(garage->buyBtn.Get());
+  EXPECT_EQ(store().Coins(), 0);
+  EXPECT_EQ(garage->coins->GetText(), "0");
+  EXPECT_EQ(Prefs::GetInt("RunItemBike1"), 1);
+  EXPECT_TRUE(Shows(garage->useBtn));
+  EXPECT_FALSE(garage->priceObj->ActiveInHierarchy());
+
+  Click(garage->useBtn.Get());
+  EXPECT_EQ(Prefs::GetInt("CurrentBikeNum"), 1);
+  EXPECT_EQ(Prefs::GetInt("RunItemBike1"), 2);
+  EXPECT_EQ(Prefs::GetInt("RunItemBike0"), 1) << "the bike used before is owned again";
+  EXPECT_TRUE(garage->usedBtn->entity().ActiveInHierarchy());
+  Click(garage->prevBtn.Get());
+  EXPECT_EQ(BikeOnStand(), 0);
+  EXPECT_TRUE(Shows(garage->useBtn)) << "bike 0 on screen: owned, no longer in use";
+
+  // Back to the menu: the stand shows the bike that is ridden.
+  Click(garage->backBtn.Get());
+  Tick(40);
+  EXPECT_FALSE(Open("GaragePanel"));
+  EXPECT_TRUE(Open("MainPanel"));
+  EXPECT_EQ(BikeOnStand(), 1);
+}
+
+TEST_F(Shops, TheBikeShopAndTheGarageShareOneStoredState) {
+  store().SetCoins(1600);
+  auto* shop = Shown<SkinShopPanel>();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_EQ(shop->skinItems.size(), 4u);
+  EXPECT_TRUE(Shows(shop->skinItems[0]->UsedBtn));
+  Click(shop->skinItems[2]->buyBtn.Get());
+  EXPECT_EQ(store().Coins(), 0);
+  EXPECT_EQ(shop->coins->GetText(), "0");
+  auto* main = UIManager::Instance().GetPanel<MainPanel>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->coins->GetText(), "0") << "the menu's coins follow a purchase";
+  Click(shop->skinItems[2]->UseBtn.Get());
+  EXPECT_TRUE(Shows(shop->skinItems[2]->UsedBtn));
+  EXPECT_TRUE(Shows(shop->skinItems[0]->UseBtn));
+  EXPECT_EQ(Prefs::GetInt("CurrentBikeNum"), 2);
+  Click(shop->closeBtn.Get());
+  Tick(40);
+  EXPECT_EQ(BikeOnStand(), 2);
+
+  auto* garage = Shown<GaragePanel>();
+  ASSERT_NE(garage, nullptr);
+  EXPECT_TRUE(Shows(garage->useBtn)) << "bike 0: owned";
+  Click(garage->nextBtn.Get());
+  Click(garage->nextBtn.Get());
+  EXPECT_TRUE(garage->usedBtn->entity().ActiveInHierarchy()) << "bike 2: in use, bought in the shop";
+}
+
+// The unlock-skin shop through the video offer: a watched video unlocks the card chosen, a
+// skipped one only reports; using an unlocked skin paints the rider's helmet on the stand.
+TEST_F(Shops, AHelmetColourIsUnlockedOnlyByAWatchedVideoAndPaintsTheRider) {
+  for (bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "watched" : "skipped");
+    sdk->SetVideoPolicy(watched ? game::VideoPolicy::Succeed : game::VideoPolicy::Fail);
+    host::HostBridge::Of(engine).ClearSent();
+    auto* shop = Shown<UnlockSkinShopPanel>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(Prefs::GetInt("WendralItemSkin0"), 2);
+    EXPECT_EQ(Prefs::GetInt("CurrentWendralSkinNum", -1), 0);
+    Click(shop->skinItems[1]->unlockBtn.Get());
+    Tick(60);
+    ASSERT_TRUE(Open("UnlockPanel"));
+    auto* offer = UIManager::Instance().Find("UnlockPanel");
+    EXPECT_EQ(offer->entity().Find("Form/Card/Reward/Amount")->GetComponent<Text>()->GetText(),
+              LanguageManager::mLanguage == Language::English ? "Unlock a new skin" : "解锁新皮肤");
+    Click(ButtonAt(*offer, "Form/Card/VideoBtn"));
+    EXPECT_TRUE(Sent("TestADShowVideo", "unlockSkin"));
+    Tick(60);
+    EXPECT_TRUE(Sent("ADShowAlert", watched ? "Congratulations on successfully obtaining a new skin!"
+                                            : "Failed to claim skin!"));
+    EXPECT_EQ(Prefs::GetInt("WendralItemSkin1"), watched ? 1 : 0);
+    EXPECT_EQ(Shows(shop->skinItems[1]->unlockedBtn), watched);
+    EXPECT_EQ(Open("UnlockPanel"), !watched);
+    UIManager::Instance().HidePanel("UnlockPanel");
+    Tick(40);
+  }
+  auto* shop = UIManager::Instance().GetPanel<UnlockSkinShopPanel>();
+  Click(shop->skinItems[1]->unlockedBtn.Get());
+  EXPECT_EQ(Prefs::GetInt("CurrentWendralSkinNum"), 1);
+  EXPECT_EQ(Prefs::GetInt("WendralItemSkin0"), 1);
+  EXPECT_TRUE(shop->skinItems[1]->usedMark->ActiveInHierarchy());
+  auto* rider = engine.Find("Showcase/Turntable/Rider")->GetComponent<RiderSkin>();
+  ASSERT_NE(rider, nullptr);
+  EXPECT_EQ(rider->helmet[0]->color, rider->helmetColors[1]);
+  // The level offer is itself again afterwards.
+  auto* level = UIManager::Instance().ShowPanel("UnlockPanel");
+  Tick(30);
+  EXPECT_NE(level->entity().Find("Form/Card/Reward/Amount")->GetComponent<Text>()->GetText(),
+            "Unlock a new skin");
+}
+
+TEST_F(Shops, TheCharacterShopSellsSuitsAndWearablesThatTheRiderWears) {
+  auto* shop = Shown<ShopPanel>();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(Prefs::GetInt("CurrentSkinNum", -1), 0);
+  EXPECT_FALSE(Prefs::HasKey("CurrentWearNum")) << "no free wearable";
+  for (const char* w : {"Crest", "Backpack", "Scarf", "Pads"})
+    EXPECT_FALSE(On((std::string("Showcase/Turntable/Rider/Wears/") + w).c_str())) << w;
+  EXPECT_TRUE(shop->RoleForm->ActiveInHierarchy());
+  EXPECT_FALSE(shop->WearForm->ActiveInHierarchy());
+  Click(shop->WearBtn.Get());
+  EXPECT_FALSE(shop->RoleForm->ActiveInHierarchy());
+  EXPECT_TRUE(shop->WearForm->ActiveInHierarchy());
+
+  SkinItem& scarf = *shop->wearItems[2];
+  store().SetCoins(scarf.price);
+  Click(scarf.buyBtn.Get());
+  EXPECT_EQ(store().Coins(), 0);
+  EXPECT_EQ(Prefs::GetInt("RunItemWear2"), 1);
+  Click(scarf.UseBtn.Get());
+  EXPECT_EQ(Prefs::GetInt("CurrentWearNum"), 2);
+  EXPECT_TRUE(On("Showcase/Turntable/Rider/Wears/Scarf"));
+  EXPECT_FALSE(On("Showcase/Turntable/Rider/Wears/Crest"));
+
+  store().SetCoins(10);
+  Click(shop->wearItems[0]->buyBtn.Get());
+  Tick(30);
+  EXPECT_TRUE(Open("GetCoinsPanel"));
+  EXPECT_EQ(store().Coins(), 10);
+  UIManager::Instance().HidePanel("GetCoinsPanel");
+  Tick(40);
+
+  Click(shop->RoleBtn.Get());
+  SkinItem& navy = *shop->skinItems[1];
+  store().SetCoins(navy.price);
+  Click(navy.buyBtn.Get());
+  Click(navy.UseBtn.Get());
+  EXPECT_EQ(Prefs::GetInt("CurrentSkinNum"), 1);
+  EXPECT_TRUE(Shows(shop->skinItems[0]->UseBtn));
+  auto* rider = engine.Find("Showcase/Turntable/Rider")->GetComponent<RiderSkin>();
+  EXPECT_EQ(rider->suit[0]->color, rider->suitColors[1]);
+}
+
+}  // namespace
+}  // namespace km::game::testing
