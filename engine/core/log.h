@@ -39,8 +39,21 @@ class Log {
   static void SetConsoleLevel(LogLevel least);
   // How the console shows colour markup; by default what stderr can show.
   static void SetConsoleColours(ConsoleColours colours);
-  // Appends every line to a file (UTF-8); false if the file cannot be opened.
+  // Appends every line to a file (UTF-8); false if the file cannot be opened. The file is
+  // kept under a size (kDefaultFileLimit): past it, it becomes `<path>.1` (the older ones
+  // `.2`, `.3`; the oldest is dropped) and a fresh file is begun. A file already past the
+  // size when opened is moved on first.
   static bool OpenFile(const std::string& path);
+  // Stops writing to the file.
+  static void CloseFile();
+  static constexpr long long kDefaultFileLimit = 8ll << 20;
+  static constexpr int kKeptFiles = 3;
+  static void SetFileLimit(long long bytes);
+
+  // A line is written at most this long (the rest is cut, its size noted), and its control
+  // characters other than the line breaks the program writes itself are escaped; texts
+  // from outside go through Quote (log_quote.h) before they are put in a line.
+  static constexpr size_t kMaxLineBytes = 16 * 1024;
 };
 
 struct LogLine {

@@ -1,5 +1,7 @@
 #include "engine/store/prefs.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 #include "engine/core/log.h"
@@ -76,6 +78,24 @@ void Prefs::DeleteAll() {
 
 bool Prefs::Save() {
   auto& s = State();
+  if (!s.backend->Available()) {
+    if (!s.backend->Reconnect()) {
+      Log::Error("prefs: saving failed; the changes stay in memory and the next save retries");
+      return false;
+    }
+    std::map<std::string, PrefValue> saved = s.backend->LoadAll();
+    if (!saved.empty()) {
+      Log::Warning(fmt::format("prefs: the saved progress ({} keys) is back and replaces what "
+                               "this run held in memory ({} keys)",
+                               saved.size(), s.values.size()));
+      s.values = std::move(saved);
+      s.changes.clear();
+      s.deleteAll = false;
+      return true;
+    }
+    // Nothing was saved there: all of this run's values are new to it.
+    for (const auto& [k, v] : s.values) s.changes[k] = v;
+  }
   if (s.changes.empty() && !s.deleteAll) return true;
   if (!s.backend->Commit(s.changes, s.deleteAll)) {
     Log::Error("prefs: saving failed; the changes stay in memory and the next save retries");

@@ -22,6 +22,10 @@ class PrefsBackend {
   // `deleteAll` first removes every key. False (logged) when the commit failed.
   virtual bool Commit(const std::map<std::string, std::optional<PrefValue>>& changes,
                       bool deleteAll) = 0;
+  // False while the saved values cannot be reached (a passing condition at open): the
+  // store then runs on memory, and each save first tries Reconnect.
+  virtual bool Available() const { return true; }
+  virtual bool Reconnect() { return true; }
 };
 
 class Prefs {
@@ -36,6 +40,9 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   // Commits the changes since the last save; false when the backend failed (logged).
+  // When the backend was out of reach and now answers again, the progress it holds wins:
+  // it replaces what this run kept in memory (a store that holds nothing takes this run's
+  // values instead).
   static bool Save();
   // Every value held now (saved or not), for dumps.
   static const std::map<std::string, PrefValue>& All();

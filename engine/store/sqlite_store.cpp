@@ -14,6 +14,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
+#include "engine/store/store_check.h"
 
 namespace km {
 
@@ -59,84 +61,117 @@ std::string PragmaText(sqlite3* db, const char* sql, std::string& error) {
   return out;
 }
 
-// A name beside `path` that no file has yet.
-std::string FreeAsideName(const std::string& path) {
-  DateTime now = Clock::Now();
-  std::string base = fmt::format("{}.corrupt-{:04}{:02}{:02}-{:02}{:02}{:02}", path, now.year,
-                                 now.month, now.day, now.hour, now.minute, int(now.second));
-  std::string name = base;
-  std::error_code ec;
-  for (int n = 1; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n)
-    name = fmt::format("{}-{}", base, n);
-  return name;
-}
-
 }  // namespace
 
 std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& path) {
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    Log::Error(fmt::format("prefs: cannot make a store at '{}': no directory '{}'", Quote(path),
+                           Quote(parent.string())));
+    return nullptr;
+  }
   std::unique_ptr<SqlitePrefsBackend> store(new SqlitePrefsBackend);
   store->path_ = path;
+  // Told at every start while it is there, so a set-aside store is not forgotten.
+  for (const std::string& old : SetAsideFiles(path))
+    Log::Error(fmt::format("prefs: an earlier store was set aside as '{}'; it may hold the "
+                           "player's progress (docs/store-recovery.md tells how to restore it)",
+                           Quote(old)));
   std::string problem;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    problem.clear();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    store->db_ = db;
-    if (rc != SQLITE_OK) {
-      problem = Message(db);
-    } else {
-      sqlite3_extended_result_codes(db, 1);
-      sqlite3_busy_timeout(db, 2000);
-      std::string check = PragmaText(db, "PRAGMA integrity_check", problem);
-      if (problem.empty() && check != "ok") {
-        for (char& c : check) c = c == '\n' ? ';' : c;
-        problem = "integrity check: " + check.substr(0, 300);
-      }
-      // A table of that name made by something else is not ours to change; checked before
-      // the journal mode is switched, which rewrites the file's header.
-      if (problem.empty() && !PragmaText(db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", problem).empty() &&
-          problem.empty()) {
-        sqlite3_stmt* probe = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs LIMIT 0", -1, &probe, nullptr) != SQLITE_OK)
-          problem = "the prefs table has another shape: " + Message(db);
-        sqlite3_finalize(probe);
-      }
-      if (problem.empty()) {
-        std::string mode = PragmaText(db, "PRAGMA journal_mode=WAL", problem);
-        if (problem.empty() && mode != "wal") problem = "cannot use WAL (journal mode " + mode + ")";
-      }
-      // NORMAL is safe in WAL mode against a killed process; a power cut may lose the last
-      // save but never corrupts the file.
-      if (problem.empty()) Exec(db, "PRAGMA synchronous=NORMAL", problem);
-      if (problem.empty()) Exec(db, kSchema, problem);
-      if (problem.empty() && !store->Prepare()) problem = Message(db);
-      if (problem.empty()) return store;
-    }
-    store->Close();
-    if (attempt == 1) break;
-    // Keep the bad file for inspection and start afresh: the player's data is never
-    // written over.
-    std::error_code ec;
-    if (!fs::exists(path, ec)) break;  // nothing to set aside: the place itself is unusable
-    std::string aside = FreeAsideName(path);
-    fs::rename(path, aside, ec);
-    if (ec) {
-      Log::Error(fmt::format("prefs: the store '{}' is unusable ({}) and cannot be set aside: {}",
-                             path, problem, ec.message()));
-      return nullptr;
-    }
-    for (const char* journal : {"-wal", "-shm", "-journal"}) {
-      std::error_code jec;
-      if (fs::exists(path + journal, jec)) fs::rename(path + journal, aside + journal, jec);
-    }
-    store->setAside_ = aside;
-    Log::Error(fmt::format("prefs: the store '{}' is unusable ({}); it was moved to '{}' and a "
-                           "fresh store is used",
-                           path, problem, aside));
+  if (!store->Connect(problem)) {
+    Log::Error(fmt::format("prefs: the store '{}' cannot be used now ({}); the file is kept as "
+                           "it is, this run keeps its progress in memory and every save tries "
+                           "the store again",
+                           Quote(path), problem));
   }
-  Log::Error(fmt::format("prefs: cannot make a store at '{}': {}", path, problem));
-  return nullptr;
+  return store;
+}
+
+void SqlitePrefsBackend::SetAside(const std::string& what, const std::string& why, bool logOnly) {
+  std::error_code ec;
+  std::string aside = FreeAsideName(path_);
+  if (logOnly) {
+    // The store stays; only its write-ahead log (and the index over it) goes.
+    fs::rename(path_ + "-wal", aside + "-wal", ec);
+    if (!ec) fs::rename(path_ + "-shm", aside + "-shm", ec), ec.clear();
+  } else {
+    fs::rename(path_, aside, ec);
+    if (!ec)
+      for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        std::error_code jec;
+        if (fs::exists(path_ + journal, jec)) fs::rename(path_ + journal, aside + journal, jec);
+      }
+  }
+  if (ec) {
+    Log::Error(fmt::format("prefs: {} '{}' is {} and cannot be set aside: {}", what, Quote(path_),
+                           why, ec.message()));
+    return;
+  }
+  setAside_ = logOnly ? aside + "-wal" : aside;
+  Log::Error(fmt::format("prefs: {} '{}' is {}; it was moved untouched to '{}'{}", what,
+                         Quote(path_), why, Quote(setAside_),
+                         logOnly ? " and the store is read without it" : " and a fresh store is used"));
+}
+
+bool SqlitePrefsBackend::Connect(std::string& problem) {
+  // Judged read-only first: nothing of a file that is not ours is written, and a journal
+  // that does not belong to the store is not folded into it.
+  std::string walWhy;
+  if (!WalFitsStore(path_, walWhy))
+    SetAside("the write-ahead log beside", "not the store's own log: " + walWhy, true);
+  StoreJudgement j = JudgeStoreFile(path_);
+  if (j.verdict != StoreVerdict::Ours && j.verdict != StoreVerdict::Unavailable) {
+    std::error_code ec;
+    if (fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0) {
+      // The log may be what spoils it: judged again without it.
+      SetAside("the write-ahead log beside", "part of a store that " +
+                                                 std::string(j.verdict == StoreVerdict::Corrupt ? "fails its check" : "is not ours") +
+                                                 " (" + j.why + ")",
+               true);
+      j = JudgeStoreFile(path_);
+    }
+  }
+  if (j.verdict == StoreVerdict::Unavailable) {
+    problem = j.why;
+    return false;
+  }
+  if (j.verdict != StoreVerdict::Ours)
+    SetAside("the store", j.verdict == StoreVerdict::Corrupt ? "damaged (" + j.why + ")" : "not ours: " + j.why, false);
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_ = db;
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    std::string mode = PragmaText(db, "PRAGMA journal_mode=WAL", problem);
+    if (problem.empty() && mode != "wal") problem = "cannot use WAL (journal mode " + mode + ")";
+    // NORMAL is safe in WAL mode against a killed process; a power cut may lose the last
+    // save but never corrupts the file.
+    if (problem.empty()) Exec(db, "PRAGMA synchronous=NORMAL", problem);
+    if (problem.empty()) Exec(db, kSchema, problem);
+    if (problem.empty() && PragmaText(db, "PRAGMA application_id", problem) != std::to_string(kStoreApplicationId) &&
+        problem.empty())
+      Exec(db, fmt::format("PRAGMA application_id={}", kStoreApplicationId).c_str(), problem);
+    if (problem.empty() && !Prepare()) problem = Message(db);
+  } else {
+    problem = Message(db);
+  }
+  if (problem.empty()) return true;
+  Close();
+  return false;
+}
+
+bool SqlitePrefsBackend::Reconnect() {
+  if (db_) return true;
+  std::string problem;
+  if (Connect(problem)) {
+    Log::Info(fmt::format("prefs: the store '{}' can be used again", Quote(path_)));
+    return true;
+  }
+  Log::Error(fmt::format("prefs: the store '{}' still cannot be used ({})", Quote(path_), problem));
+  return false;
 }
 
 SqlitePrefsBackend::~SqlitePrefsBackend() { Close(); }

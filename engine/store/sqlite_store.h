@@ -13,10 +13,14 @@ namespace km {
 
 class SqlitePrefsBackend : public PrefsBackend {
  public:
-  // Opens or makes the store at `path`. A file that cannot be opened as a store, is not a
-  // database, or fails its integrity check is renamed aside
-  // (`<path>.corrupt-yyyyMMdd-HHmmss`, with its journal files) and a fresh store is made;
-  // the error is logged. Nothing when even a fresh store cannot be made (logged).
+  // Opens or makes the store at `path`. Only a file SQLite calls no database, one that fails
+  // its integrity check, or one that is not our store (another program's database, not a
+  // plain file) is renamed aside untouched (`<path>.corrupt-yyyyMMdd-HHmmss`, with its
+  // journal files) and a fresh store made; a write-ahead log that is not the store's own is
+  // set aside alone. A passing condition (a lock held too long, no permission, a full disk)
+  // leaves every file as it is: the backend then holds nothing, and each Commit tries the
+  // store again (Reconnect). Every error is logged, and every start names the files set
+  // aside earlier that are still there. Nothing when the directory itself is missing.
   static std::unique_ptr<SqlitePrefsBackend> Open(const std::string& path);
   ~SqlitePrefsBackend() override;
 
@@ -24,12 +28,18 @@ class SqlitePrefsBackend : public PrefsBackend {
   bool Commit(const std::map<std::string, std::optional<PrefValue>>& changes,
               bool deleteAll) override;
 
+  bool Available() const override { return db_ != nullptr; }
+  bool Reconnect() override;
+
   const std::string& path() const { return path_; }
   // The file the last Open set aside, or empty.
   const std::string& setAside() const { return setAside_; }
 
  private:
   SqlitePrefsBackend() = default;
+  bool Connect(std::string& problem);
+  // Renames the store (or, with `logOnly`, its write-ahead log) to a free aside name.
+  void SetAside(const std::string& what, const std::string& why, bool logOnly);
   bool Prepare();
   void Close();
   bool Step(sqlite3_stmt* s, const char* what);
