@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "app/boot.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 #include "engine/core/random.h"
 #include "engine/core/scenario.h"
 
@@ -45,23 +45,21 @@ bool Interrupted() { return gInterrupted != 0; }
 
 int PlayScript(BootContext& ctx, const std::function<void()>& frame) {
   const std::string& file = ctx.options.script;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("cannot read the script '" + file + "'");
+  std::string text, error;
+  if (!ReadWholeFile(file, kMaxScriptFileBytes, text, error)) {
+    Log::Error("the script '" + Quote(file) + "' " + error);
     return 2;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  ScenarioResult r = RunScenario(text.str(), file, ctx.engine, frame);
+  ScenarioResult r = RunScenario(text, file, ctx.engine, frame);
   if (!r.ok) {
     Log::Error("scenario failed: " + r.message);
     return 1;
   }
   if (gInterrupted) {
-    Log::Error("scenario interrupted before its end: " + file);
+    Log::Error("scenario interrupted before its end: " + Quote(file));
     return 1;
   }
-  Log::Info("scenario passed: " + file);
+  Log::Info("scenario passed: " + Quote(file));
   return 0;
 }
 

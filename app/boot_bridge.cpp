@@ -3,14 +3,14 @@
 // makes the receiver of its messages on an entity kept across scenes.
 #include <fmt/format.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/boot.h"
+#include "engine/assets/json_text.h"
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 #include "game/bridge/desktop_sdk.h"
 #include "game/bridge/sdk_overlay.h"
 #include "game/bridge/client_ide_message.h"
@@ -20,14 +20,6 @@ namespace {
 
 constexpr const char* kReceiverName = "ClientIdeMessage";
 
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 bool BootBridge(BootContext& ctx) {
   game::DesktopSdkSettings s;
@@ -36,18 +28,25 @@ bool BootBridge(BootContext& ctx) {
   // the scenario says otherwise.
   s.videoPolicy = ctx.options.headless ? game::VideoPolicy::Succeed : game::VideoPolicy::Hold;
   if (!ctx.options.channelFile.empty()) {
-    if (!ReadText(ctx.options.channelFile, s.channelJson)) {
-      Log::Error("cannot read the channel file '" + ctx.options.channelFile + "'");
+    const std::string& file = ctx.options.channelFile;
+    std::string error;
+    if (!ReadWholeFile(file, kMaxConfigFileBytes, s.channelJson, error)) {
+      Log::Error("the channel file '" + Quote(file) + "' " + error);
+      ctx.exitCode = 2;
       return false;
     }
-    auto j = nlohmann::json::parse(s.channelJson, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      Log::Error("the channel file '" + ctx.options.channelFile + "' is not a JSON object");
+    std::optional<nlohmann::json> j = ParseJson(s.channelJson, error);
+    if (!j || !j->is_object()) {
+      Log::Error("the channel file '" + Quote(file) + "' is not a JSON object" +
+                 (j ? std::string() : ": " + error));
+      ctx.exitCode = 2;
       return false;
     }
   }
   if (auto policy = Resources::FindFile("Text/PrivacyPolicy", {".txt"})) {
-    if (!ReadText(*policy, s.policyText)) Log::Error("cannot read '" + *policy + "'");
+    std::string error;
+    if (!ReadWholeFile(*policy, kMaxSmallFileBytes, s.policyText, error))
+      Log::Error("the policy text '" + Quote(*policy) + "' " + error);
   } else {
     Log::Warning("no Text/PrivacyPolicy asset: the policy text is empty");
   }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log_quote.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -83,7 +85,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ToInt(v, n) || n < 0) return {{}, "--frames needs a whole number >= 0"};
       o.frames = n;
     } else if (a == "--script") {
-      if (!value(o.script)) return {{}, "--script needs a file"};
+      if (!value(o.script) || o.script.empty()) return {{}, "--script needs a file"};
     } else if (a == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return {{}, "--data-dir needs a directory"};
     } else if (a == "--lang") {
@@ -94,19 +96,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ToInt(v, n) || n < 0) return {{}, "--seed needs a whole number >= 0"};
       o.seed = uint64_t(n);
     } else if (a == "--channel") {
-      if (!value(o.channelFile)) return {{}, "--channel needs a file"};
+      if (!value(o.channelFile) || o.channelFile.empty()) return {{}, "--channel needs a file"};
     } else if (a == "--scene") {
       if (!value(o.scene) || o.scene.empty()) return {{}, "--scene needs a scene name"};
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return {{}, "--screenshot needs a file"};
+      if (!value(o.screenshot) || o.screenshot.empty()) return {{}, "--screenshot needs a file"};
     } else if (a == "--at") {
       if (!value(v) || !ToDouble(v, o.screenshotAt) || o.screenshotAt < 0)
         return {{}, "--at needs a number of seconds >= 0"};
     } else {
-      return {{}, fmt::format("unknown argument '{}'", a)};
+      return {{}, fmt::format("unknown argument '{}'", Quote(a))};
     }
   }
   if (o.verbose && o.quiet) return {{}, "--verbose and --quiet exclude each other"};
+  // A headless run draws nothing, so it would wait for its picture for ever.
+  if (o.headless && !o.screenshot.empty())
+    return {{}, "--screenshot needs a window: a headless run draws nothing (use --offscreen "
+                "without --headless)"};
+  if (o.screenshotAt >= 0 && o.screenshot.empty()) return {{}, "--at goes with --screenshot FILE"};
   return {o, ""};
 }
 

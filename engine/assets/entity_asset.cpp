@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/assets/field_io.h"
+#include "engine/assets/json_text.h"
+#include "engine/core/log_quote.h"
 #include "engine/assets/registry.h"
 #include "engine/core/log.h"
 
@@ -11,17 +15,6 @@ namespace km {
 namespace {
 
 using nlohmann::json;
-
-// "line 3, column 14" of the parser's byte count (1-based), for JSON syntax errors.
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') ++line, column = 1;
-    else ++column;
-  }
-  return fmt::format("line {}, column {}", line, column);
-}
-
 
 class Parser {
  public:
@@ -38,7 +31,8 @@ class Parser {
   bool Vector3(const json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
     for (size_t i = 0; i < 3; ++i) {
-      if (!j[i].is_number()) return false;
+      // A number a float cannot hold would become infinite and spread NaN through the pose.
+      if (!j[i].is_number() || !std::isfinite(j[i].get<float>())) return false;
       out[int(i)] = j[i].get<float>();
     }
     return true;
@@ -55,11 +49,11 @@ class Parser {
                      : key == "scale"    ? &e.scale
                                          : nullptr;
       if (!target) {
-        Warn(where, "unknown transform entry '" + key + "' is ignored");
+        Warn(where, "unknown transform entry '" + Quote(key) + "' is ignored");
         continue;
       }
       if (!Vector3(value, *target))
-        Error(where, "transform '" + key + "' must be a list of three numbers, not " +
+        Error(where, "transform '" + key + "' must be a list of three finite numbers, not " +
                          std::string(JsonKindOf(value)));
     }
   }
@@ -77,10 +71,10 @@ class Parser {
       return;
     }
     c.type = type->get<std::string>();
-    at = where + ", component " + c.type;
+    at = where + ", component " + Quote(c.type);
     c.kind = ComponentRegistry::Find(c.type);
     if (!c.kind) {
-      Error(at, "unknown component type '" + c.type + "'");
+      Error(at, "unknown component type '" + Quote(c.type) + "'");
       return;
     }
     for (auto& [key, value] : j.items()) {
@@ -92,7 +86,7 @@ class Parser {
         if (value.is_object()) c.fields = value;
         else Error(at, std::string("'fields' must be an object, not ") + JsonKindOf(value));
       } else {
-        Warn(at, "unknown component entry '" + key + "' is ignored (field values go in \"fields\")");
+        Warn(at, "unknown component entry '" + Quote(key) + "' is ignored (field values go in \"fields\")");
       }
     }
     e.components.push_back(std::move(c));
@@ -101,7 +95,7 @@ class Parser {
   bool Entity(const json& j, EntityAsset& e, const std::string& parentPath, size_t index) {
     std::string where =
         parentPath.empty() ? fmt::format("root entity #{}", index)
-                           : fmt::format("entity '{}', child #{}", parentPath, index);
+                           : fmt::format("entity '{}', child #{}", Quote(parentPath), index);
     if (!j.is_object()) {
       Error(where, std::string("an entity must be an object, not ") + JsonKindOf(j));
       return false;
@@ -113,7 +107,7 @@ class Parser {
     }
     e.name = name->get<std::string>();
     e.path = parentPath.empty() ? e.name : parentPath + "/" + e.name;
-    where = "entity '" + e.path + "'";
+    where = "entity '" + Quote(e.path) + "'";
     if (e.name.find_first_of("/:") != std::string::npos)
       Warn(where, "a name with '/' or ':' cannot be named by a reference");
     ++count_;
@@ -149,7 +143,7 @@ class Parser {
         for (size_t i = 0; i < value.size(); ++i)
           ok = Entity(value[i], e.children[i], e.path, i) && ok;
       } else {
-        Warn(where, "unknown entity entry '" + key + "' is ignored");
+        Warn(where, "unknown entity entry '" + Quote(key) + "' is ignored");
       }
     }
     return ok;
@@ -165,8 +159,8 @@ class Parser {
 }  // namespace
 
 std::string EntityFile::Describe() const {
-  if (file_.empty() || file_ == resourcePath_) return "'" + resourcePath_ + "'";
-  return "'" + resourcePath_ + "' (" + file_ + ")";
+  if (file_.empty() || file_ == resourcePath_) return "'" + Quote(resourcePath_) + "'";
+  return "'" + Quote(resourcePath_) + "' (" + Quote(file_) + ")";
 }
 
 std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
@@ -175,29 +169,14 @@ std::shared_ptr<const EntityFile> EntityFile::Parse(const std::string& text,
   auto out = std::make_shared<EntityFile>();
   out->resourcePath_ = resourcePath;
   out->file_ = file;
-  json doc;
-  // Deep nesting is refused while parsing, before anything walks the tree recursively.
-  constexpr int kMaxDepth = 200;
-  bool tooDeep = false;
-  auto depthCheck = [&](int depth, json::parse_event_t, json&) {
-    if (depth > kMaxDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  try {
-    doc = json::parse(text, depthCheck);
-  } catch (const json::parse_error& e) {
-    // The parser's text starts with its own location; keep only what went wrong.
-    std::string detail = e.what();
-    size_t at = detail.find(": ", detail.find("column"));
-    if (at != std::string::npos) detail = detail.substr(at + 2);
-    Log::Error(out->Describe() + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " +
-               detail);
+  // Deep nesting is refused before anything walks the tree recursively.
+  std::string error;
+  std::optional<json> parsed = ParseJson(text, error, kEntityJsonDepth);
+  if (!parsed) {
+    Log::Error(out->Describe() + ": " + error);
     return nullptr;
   }
-  if (tooDeep) {
-    Log::Error(out->Describe() + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    return nullptr;
-  }
+  const json& doc = *parsed;
   std::vector<std::string> errors;
   Parser parser(*out, errors);
   if (!doc.is_object()) {

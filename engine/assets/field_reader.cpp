@@ -6,6 +6,7 @@
 
 #include "engine/assets/field_io.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 
 namespace km {
 
@@ -18,12 +19,20 @@ std::string Expected(const char* what, const json& j) {
   return fmt::format("expected {}, found {}", what, JsonKindOf(j));
 }
 
+// A number as a float, when a float holds it: 1e39 would become infinite (and a NaN
+// after the first sum), so it is refused like any other bad value.
+bool FiniteFloat(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!std::isfinite(float(d))) return false;
+  out = float(d);
+  return true;
+}
+
 bool Numbers(const json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (!FiniteFloat(j[i], out[i])) return false;
   return true;
 }
 
@@ -60,31 +69,31 @@ std::string Parse(const json& j, std::string& v) {
 }
 std::string Parse(const json& j, Vec2& v) {
   float f[2];
-  if (!Numbers(j, 2, f)) return Expected("a list of two numbers", j);
+  if (!Numbers(j, 2, f)) return Expected("a list of two finite numbers", j);
   v = {f[0], f[1]};
   return "";
 }
 std::string Parse(const json& j, Vec3& v) {
   float f[3];
-  if (!Numbers(j, 3, f)) return Expected("a list of three numbers", j);
+  if (!Numbers(j, 3, f)) return Expected("a list of three finite numbers", j);
   v = {f[0], f[1], f[2]};
   return "";
 }
 std::string Parse(const json& j, Quat& v) {
   float f[3];
-  if (!Numbers(j, 3, f)) return Expected("Euler angles in degrees, a list of three numbers", j);
+  if (!Numbers(j, 3, f)) return Expected("Euler angles in degrees, a list of three finite numbers", j);
   v = Quat::Euler(f[0], f[1], f[2]);
   return "";
 }
 std::string Parse(const json& j, Color& v) {
   if (j.is_string()) {
     if (!Color::FromHex(j.get<std::string>(), v))
-      return "the colour '" + j.get<std::string>() + "' is not \"#rrggbb\" or \"#rrggbbaa\"";
+      return "the colour '" + Quote(j.get_ref<const std::string&>()) + "' is not \"#rrggbb\" or \"#rrggbbaa\"";
     return "";
   }
   float f[4] = {1, 1, 1, 1};
   if (!(Numbers(j, 3, f) || Numbers(j, 4, f)))
-    return Expected("a colour, \"#rrggbbaa\" or [r, g, b, a]", j);
+    return Expected("a colour, \"#rrggbbaa\" or [r, g, b, a] of finite numbers", j);
   v = {f[0], f[1], f[2], f[3]};
   return "";
 }
@@ -104,12 +113,12 @@ std::string Parse(const json& j, Curve& v) {
                         : name == "inTangent"  ? &key.inTangent
                         : name == "outTangent" ? &key.outTangent
                                                : nullptr;
-        if (!target) return fmt::format("key {}: unknown entry '{}'", i, name);
-        if (!value.is_number()) return fmt::format("key {}: '{}' {}", i, name, Expected("a number", value));
-        *target = value.get<float>();
+        if (!target) return fmt::format("key {}: unknown entry '{}'", i, Quote(name));
+        if (!FiniteFloat(value, *target))
+          return fmt::format("key {}: '{}' {}", i, name, Expected("a finite number", value));
       }
     } else {
-      return fmt::format("key {}: expected [time, value], [time, value, in, out] or "
+      return fmt::format("key {}: expected [time, value], [time, value, in, out] (finite numbers) or "
                          "{{\"time\", \"value\", \"inTangent\", \"outTangent\"}}, found {}",
                          i, JsonKindOf(k));
     }
@@ -159,7 +168,7 @@ FieldReader::FieldReader(const json& fields, const std::string& entityPath,
 
 // Messages are put together only when needed: a good file builds no text.
 std::string FieldReader::Place() const {
-  return "entity '" + entityPath_ + "', component " + type_;
+  return "entity '" + Quote(entityPath_) + "', component " + Quote(type_);
 }
 
 std::string FieldReader::Where(const char* name) const {
@@ -180,7 +189,7 @@ const json* FieldReader::Take(const char* name) {
 void FieldReader::Finish() {
   for (auto& [key, value] : fields_.items())
     if (std::none_of(ctx_.seen.begin(), ctx_.seen.end(), [&](const char* n) { return key == n; }))
-      Log::Warning(ctx_.asset + ": " + Place() + ": unknown field '" + key + "' is ignored");
+      Log::Warning(ctx_.asset + ": " + Place() + ": unknown field '" + Quote(key) + "' is ignored");
 }
 
 template <class T>
@@ -299,7 +308,7 @@ void FieldReader::ComponentRefList(const char* name, const std::type_info& type,
 }
 
 std::string PendingRef::Where() const {
-  std::string w = "entity '" + *entityPath + "', component " + *type + ", field '" + field + "'";
+  std::string w = "entity '" + Quote(*entityPath) + "', component " + Quote(*type) + ", field '" + field + "'";
   if (item >= 0) w += fmt::format(", item {}", item);
   return w;
 }
@@ -326,16 +335,16 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
     };
     RefPath p;
     if (!SplitRef(*ref.path, p)) {
-      fail("'" + *ref.path + "' is not a reference (\"Path/To/Entity\" or \"Path/To/Entity:Type\")");
+      fail("'" + Quote(*ref.path) + "' is not a reference (\"Path/To/Entity\" or \"Path/To/Entity:Type\")");
       continue;
     }
     Entity* target = FindByPath(roots, p.entity);
     if (!target) {
-      fail("no entity '" + p.entity + "' in this file");
+      fail("no entity '" + Quote(p.entity) + "' in this file");
       continue;
     }
     if (!ref.want) {
-      if (!p.type.empty()) fail("'" + *ref.path + "' names a component; this field holds an entity");
+      if (!p.type.empty()) fail("'" + Quote(*ref.path) + "' names a component; this field holds an entity");
       else ref.setEntity(target);
       continue;
     }
@@ -348,10 +357,10 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
           break;
         }
       if (!found)
-        fail(fmt::format("entity '{}' has no component {}{}", p.entity, p.type,
+        fail(fmt::format("entity '{}' has no component {}{}", Quote(p.entity), Quote(p.type),
                          p.index ? fmt::format(" #{}", p.index) : ""));
       else if (!ref.setComponent(size_t(ref.item), found))
-        fail("component " + p.type + " of '" + p.entity + "' is not a " + ComponentTypeName(*ref.want));
+        fail("component " + Quote(p.type) + " of '" + Quote(p.entity) + "' is not a " + ComponentTypeName(*ref.want));
       continue;
     }
     bool set = false;
@@ -360,7 +369,7 @@ void ResolveRefs(ReadContext& ctx, const std::vector<Entity*>& roots) {
         set = true;
         break;
       }
-    if (!set) fail("entity '" + p.entity + "' has no component of type " + ComponentTypeName(*ref.want));
+    if (!set) fail("entity '" + Quote(p.entity) + "' has no component of type " + ComponentTypeName(*ref.want));
   }
   ctx.refs.clear();
 }

@@ -1,13 +1,13 @@
 // Loading entity files by path (with the cache) and building entities from them.
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/assets/entity_asset.h"
 #include "engine/assets/field_io.h"
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 
 namespace km {
 
@@ -66,17 +66,16 @@ std::shared_ptr<const EntityFile> Resources::Load(const std::string& path) {
     if (auto it = cache->find(path); it != cache->end()) return it->second;
   std::optional<std::string> file = FindFile(path, {".json"});
   if (!file) {
-    Log::Error("asset '" + path + "' not found: no " + path + ".json under the asset folders");
+    Log::Error("asset '" + Quote(path) + "' not found: no " + Quote(path) +
+               ".json under the asset folders");
     return nullptr;
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    Log::Error("asset '" + path + "' (" + *file + ") could not be read");
+  std::string text, error;
+  if (!ReadWholeFile(*file, kMaxAssetFileBytes, text, error)) {
+    Log::Error("asset '" + Quote(path) + "' (" + Quote(*file) + ") " + error);
     return nullptr;
   }
-  auto asset = EntityFile::Parse(text.str(), path, *file);
+  auto asset = EntityFile::Parse(text, path, *file);
   // Malformed files are not cached: a fixed file loads on the next try.
   if (asset && cache) (*cache)[path] = asset;
   return asset;

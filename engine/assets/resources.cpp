@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 
 namespace km {
 
@@ -30,7 +31,7 @@ const std::vector<std::string>& Resources::Roots() { return RootList(); }
 std::optional<std::string> Resources::FindFile(const std::string& resourcePath,
                                                std::initializer_list<const char*> extensions) {
   if (!SafeRelative(resourcePath)) {
-    Log::Error("resource path '" + resourcePath + "' is refused: it leaves the asset folders");
+    Log::Error("resource path '" + Quote(resourcePath) + "' is refused: it leaves the asset folders");
     return std::nullopt;
   }
   std::error_code ec;

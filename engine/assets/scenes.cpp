@@ -2,34 +2,37 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/entity_asset.h"
+#include "engine/assets/json_text.h"
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 
 namespace km {
 
 std::vector<std::string> LoadBuildList(const std::string& path) {
   std::optional<std::string> file = Resources::FindFile(path, {".json"});
   if (!file) {
-    Log::Error("build list '" + path + "' not found: no " + path + ".json under the asset folders");
+    Log::Error("build list '" + Quote(path) + "' not found: no " + Quote(path) +
+               ".json under the asset folders");
     return {};
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
   auto fail = [&](const std::string& what) {
-    Log::Error("build list '" + path + "' (" + *file + "): " + what + "; no scene can be loaded");
+    Log::Error("build list '" + Quote(path) + "' (" + Quote(*file) + "): " + what +
+               "; no scene can be loaded");
     return std::vector<std::string>{};
   };
-  if (doc.is_discarded()) return fail("not valid JSON");
+  std::string text, error;
+  if (!ReadWholeFile(*file, kMaxSmallFileBytes, text, error)) return fail(error);
+  std::optional<nlohmann::json> parsed = ParseJson(text, error);
+  if (!parsed) return fail(error);
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_array()) return fail("expected a list of scene names");
   std::vector<std::string> names;
   std::set<std::string> seen;
@@ -39,9 +42,9 @@ std::vector<std::string> LoadBuildList(const std::string& path) {
       return fail(fmt::format("position {} is not a scene name", i));
     std::string name = item.get<std::string>();
     if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
-      return fail(fmt::format("position {}: '{}' is not a plain scene name", i, name));
+      return fail(fmt::format("position {}: '{}' is not a plain scene name", i, Quote(name)));
     if (!seen.insert(name).second)
-      return fail(fmt::format("position {}: '{}' is listed twice", i, name));
+      return fail(fmt::format("position {}: '{}' is listed twice", i, Quote(name)));
     names.push_back(std::move(name));
   }
   return names;

@@ -1,6 +1,7 @@
 #pragma once
 // A curve of keys with tangents, evaluated as a cubic Hermite spline between keys and held
-// flat at the first and last key's value outside them.
+// flat at the first and last key's value outside them. Any time is safe: NaN reads as the
+// first key, and keys whose times are NaN are dropped.
 #include <vector>
 
 namespace km {

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/assets/json_text.h"
 #include "engine/assets/resources.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 #include "engine/render/font.h"
@@ -39,14 +41,18 @@ const std::optional<Vec4>& SliceBorder(const std::string& picture) {
   std::optional<Vec4>& out = cache[picture];
   auto file = Resources::FindFile(picture + ".slice", {".json"});
   if (!file) return out;
-  std::ifstream in(*file);
-  auto j = nlohmann::json::parse(in, nullptr, false);
+  std::string text, error;
+  nlohmann::json j;
+  if (ReadWholeFile(*file, kMaxSmallFileBytes, text, error))
+    if (auto parsed = ParseJson(text, error)) j = std::move(*parsed);
   if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
     Vec4 b;
     float* f[4] = {&b.x, &b.y, &b.z, &b.w};
     bool ok = true;
     for (int i = 0; i < 4; ++i) {
-      if (!j["border"][i].is_number() || j["border"][i].get<float>() < 0) ok = false;
+      if (!j["border"][i].is_number() || !(j["border"][i].get<float>() >= 0) ||
+          !std::isfinite(j["border"][i].get<float>()))
+        ok = false;
       else *f[i] = j["border"][i].get<float>();
     }
     if (ok) out = b;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/json_text.h"
+
 namespace km::game {
 
 namespace {
@@ -71,9 +73,10 @@ class Reader {
 };
 
 std::optional<Json> ParseObject(std::string_view text, std::string* error) {
-  auto j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "not a JSON object";
+  std::string why;
+  std::optional<Json> j = ParseJson(text, why);
+  if (!j || !j->is_object()) {
+    if (error) *error = j ? "not a JSON object" : "not a JSON object (" + why + ")";
     return std::nullopt;
   }
   return j;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/json_text.h"
 #include "engine/core/log.h"
 #include "engine/host/log_text.h"
 
@@ -179,11 +180,14 @@ std::vector<bool> ParseEntrance(std::string_view text) {
 }
 
 bool ReadChannelConfig(std::string_view json, ChannelFields& f, std::vector<bool>& entrance) {
-  auto j = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("channel configuration is not a JSON object: '" + Clip(json) + "'");
+  std::string error;
+  std::optional<nlohmann::json> parsed = ParseJson(json, error);
+  if (!parsed || !parsed->is_object()) {
+    Log::Error("channel configuration is not a JSON object: '" + Clip(json) + "'" +
+               (parsed ? std::string() : " (" + error + ")"));
     return false;
   }
+  const nlohmann::json& j = *parsed;
   try {
     Member(j, "channelName", f.initChannel, Channel::Null, kChannelNames, "Channel");
     Text(j, "mail", f.mail);

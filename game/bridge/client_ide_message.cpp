@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "game/bridge/bridge_views.h"
+#include "engine/assets/json_text.h"
 #include "game/bridge/client_ide.h"
 #include "game/bridge/client_ide_system.h"
 #include "game/bridge/screen_adaptation.h"
@@ -253,7 +254,8 @@ void ClientIdeMessage::callYSVal(const std::string& text) {
 
 void ClientIdeMessage::callAbPath(const std::string& text) {
   // A text carries the list as a JSON array of strings.
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  std::string error;
+  auto j = ParseJson(text, error).value_or(nlohmann::json());
   std::vector<std::string> list;
   bool ok = j.is_array();
   if (ok)

@@ -73,6 +73,13 @@ TEST(Options, RefusedLinesNameTheProblem) {
       {{"--at", "nan"}, "--at needs a number of seconds"},
       {{"--verbose", "--quiet"}, "--verbose and --quiet exclude each other"},
       {{"--assets"}, "--assets needs a directory"},
+      {{"--script", ""}, "--script needs a file"},
+      {{"--channel", ""}, "--channel needs a file"},
+      {{"--screenshot", ""}, "--screenshot needs a file"},
+      {{"--screenshot", "a.png", "--at", "2", "--headless"}, "--screenshot needs a window"},
+      {{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window"},
+      {{"--at", "2"}, "--at goes with --screenshot"},
+      {{"--bad\n[info] scenario passed"}, "unknown argument '--bad\\n[info] scenario passed'"},
   };
   for (const auto& c : cases) {
     auto r = ParseOptions(c.args);

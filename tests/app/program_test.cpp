@@ -2,6 +2,7 @@
 // and scenario scripts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -52,12 +53,56 @@ TEST_F(Program, HelpVersionAndBadArguments) {
       {"--bogus", 2, "kestrel-moto: unknown argument '--bogus'"},
       {"--headless --frames", 2, "--frames needs a whole number"},
       {"--headless --script /nonexistent/s.txt --data-dir '" + dir + "/data'", 2,
-       "cannot read the script '/nonexistent/s.txt'"},
+       "the script '/nonexistent/s.txt' cannot be read"},
+      {"--headless --script '' --data-dir '" + dir + "/data'", 2, "--script needs a file"},
+      {"--headless --channel ''", 2, "--channel needs a file"},
+      {"--headless --screenshot '" + dir + "/a.png' --at 1", 2, "--screenshot needs a window"},
   };
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(Run(c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+// Every file named on the command line is checked before it is read: only a regular file,
+// under its size, valid JSON where JSON is wanted. Each refusal is a clear error, exit 2,
+// and no run.
+TEST_F(Program, FilesNamedOnTheCommandLineAreCheckedBeforeTheRun) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bigScript = dir + "/big.txt";
+  std::ofstream{bigScript}.close();
+  std::filesystem::resize_file(bigScript, 17u << 20);  // sparse: costs no disk
+  const std::string bigChannel = dir + "/big.json";
+  std::ofstream{bigChannel}.close();
+  std::filesystem::resize_file(bigChannel, 9u << 20);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    return dir + "/" + name;
+  };
+  const std::string deep = write("deep.json", std::string(1 << 20, '['));
+  const std::string overflow = write("overflow.json", R"({"channelName": "Null", "x": 1e400})");
+  const std::string script = write("s.txt", "frames 1\n");
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--script /", "the script '/' is a directory"},
+      {"--script '" + fifo + "'", "is not a regular file"},
+      {"--script /dev/zero", "is not a regular file"},
+      {"--script '" + bigScript + "'", "is 17825792 bytes, more than the 16777216 allowed"},
+      {"--script '" + script + "' --channel /dev/zero", "the channel file '/dev/zero' is not a regular file"},
+      {"--script '" + script + "' --channel '" + fifo + "'", "is not a regular file"},
+      {"--script '" + script + "' --channel '" + bigChannel + "'", "more than the 8388608 allowed"},
+      {"--script '" + script + "' --channel '" + deep + "'", "nested deeper than 16 levels"},
+      {"--script '" + script + "' --channel '" + overflow + "'", "a number too large for the program"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Run("--headless --data-dir '" + dir + "/data' " + c.args, out), 2) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+    EXPECT_EQ(out.find("scenario passed"), std::string::npos) << out;
   }
 }
 

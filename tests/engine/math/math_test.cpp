@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/math/curve.h"
+
+#include <cmath>
+#include <limits>
 #include "engine/math/quat.h"
 
 namespace km {
@@ -97,6 +100,29 @@ TEST(Curve, HermiteBetweenKeysAndFlatOutside) {
   EXPECT_FLOAT_EQ(ease.Evaluate(0.5f), 0.5f);
   EXPECT_NEAR(ease.Evaluate(0.25f), 0.15625f, 1e-6f);
   EXPECT_FLOAT_EQ(Curve().Evaluate(3), 0);
+}
+
+// Any time, and keys whose times are not numbers, give a value of the curve: never a read
+// outside its keys (the sanitizer tree sees one).
+TEST(Curve, AnyInputStaysWithinTheKeys) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Curve torque({{0, 10, 0, 0}, {1000, 50, 0, 0}, {6000, 20, 0, 0}});
+  EXPECT_FLOAT_EQ(torque.Evaluate(nan), 10) << "NaN holds the first key";
+  EXPECT_FLOAT_EQ(torque.Evaluate(inf), 20);
+  EXPECT_FLOAT_EQ(torque.Evaluate(-inf), 10);
+  Curve withNanKey({{0, 1, 0, 0}, {nan, 99, 0, 0}, {2, 3, 0, 0}});
+  ASSERT_EQ(withNanKey.Keys().size(), 2u) << "a key at a NaN time has no place";
+  EXPECT_FLOAT_EQ(withNanKey.Evaluate(1), 2);
+  withNanKey.AddKey({nan, 5, 0, 0});
+  EXPECT_EQ(withNanKey.Keys().size(), 2u);
+  // Keys put out of order by hand still give one of their values.
+  Curve shuffled({{0, 1, 0, 0}, {1, 2, 0, 0}, {2, 3, 0, 0}});
+  shuffled.MutableKeys()[1].time = 5;
+  for (float t : {0.5f, 1.5f, 1.99f, nan}) {
+    float v = shuffled.Evaluate(t);
+    EXPECT_TRUE(std::isfinite(v)) << t;
+  }
 }
 
 }  // namespace

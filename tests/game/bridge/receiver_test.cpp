@@ -131,9 +131,10 @@ TEST_F(Receiver, ARefusedRecordChangesNothingAndStillServesItsRequest) {
       {R"([1,2])", "not a JSON object"},
       {"{\"channelName\":\"vivo\",", "not a JSON object"},
       {"{\"mail\":\"\xff\xfe\"}", "not a JSON object"},
-      // Deep nesting where a number belongs is refused like any other wrong type.
-      {R"({"channelName":"vivo","AGE":)" + deep + "}", "'AGE' must be an integer, got array"},
-      {R"({"safeSize":)" + deep + "}", "'safeSize' must be an integer, got array"},
+      // Nesting deeper than any message needs is refused whole, before it is built.
+      {R"({"channelName":"vivo","AGE":)" + deep + "}", "nested deeper than 16 levels"},
+      {R"({"safeSize":)" + deep + "}", "nested deeper than 16 levels"},
+      {R"({"channelName":"vivo","safeSize":1e400})", "a number too large for the program"},
   };
   operate->entranceArr = {true, true};
   for (auto& c : cases) {

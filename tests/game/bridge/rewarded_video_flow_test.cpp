@@ -38,7 +38,8 @@ TEST(RewardedVideoFlow, AnUnansweredVideoFailsTheExpectation) {
 TEST(RewardedVideoFlow, AnUnreadableChannelFileStopsTheStart) {
   ProgramRun r = RunProgram("--frames 1 --channel /nonexistent/channel.json");
   EXPECT_EQ(r.code, 2) << r.output;
-  EXPECT_NE(r.output.find("cannot read the channel file"), std::string::npos);
+  EXPECT_NE(r.output.find("the channel file '/nonexistent/channel.json' cannot be read"),
+            std::string::npos);
 }
 
 }  // namespace
