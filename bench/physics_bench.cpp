@@ -122,5 +122,32 @@ void BM_BulletRaycastVehicleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRaycastVehicleStep);
 
+// The interpolated-drawing work of one frame for 100 moving bodies: the simulated poses
+// put back before the steps and the drawn ones blended after them (the steps left out).
+void BM_DrawnPoses(benchmark::State& state) {
+  Engine engine;
+  for (int i = 0; i < 100; ++i) {
+    Entity* e = engine.CreateEntity("Body");
+    e->transform().SetPosition({float(i % 10) * 3, 2, float(i / 10) * 3});
+    e->AddComponent<BoxCollider>();
+    auto* b = e->AddComponent<RigidBody>();
+    b->SetUseGravity(false);
+    b->SetCanSleep(false);
+    b->SetVelocity({0, 0, 4});
+    b->SetAngularVelocity({0, 1, 0});
+  }
+  for (int i = 0; i < 10; ++i) engine.Frame(1 / 60.0);
+  PhysicsWorld& world = PhysicsWorld::Of(engine);
+  float fraction = 0.25f;
+  bench::AllocScope allocs(state);
+  for (auto _ : state) {
+    world.RestoreSimulatedPoses();
+    world.ShowDrawnPoses(fraction);
+    fraction = fraction > 0.9f ? 0.1f : fraction + 0.1f;
+  }
+  state.counters["bodies"] = 100;
+}
+BENCHMARK(BM_DrawnPoses);
+
 }  // namespace
 }  // namespace km

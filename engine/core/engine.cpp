@@ -536,8 +536,10 @@ void Engine::Frame(double realDeltaSeconds) {
 
   RunStage(Stage::Messages);
   RunStage(Stage::Input);
+  RunStage(Stage::BeforeFixedSteps);
   RunPendingStarts();
   RunFixedSteps();
+  RunStage(Stage::AfterFixedSteps);
   RunPendingStarts();
   ForEachLive(&Component::OnUpdate, &Component::noUpdate_);
 

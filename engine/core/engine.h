@@ -25,6 +25,11 @@ struct TimeState {
   double unscaledTime = 0;   // real time since start
   double fixedTime = 0;      // scaled time of the physics steps run
   double accumulator = 0;    // scaled time not yet stepped
+  // How far the frame has gone into the next step, in [0, 1] (accumulator / fixed step).
+  double StepFraction() const {
+    double f = fixedDeltaTime > 0 ? accumulator / fixedDeltaTime : 0;
+    return f < 0 ? 0 : f > 1 ? 1 : f;
+  }
   long long frameCount = 0;
   bool inFixedStep = false;
 };
@@ -33,7 +38,9 @@ struct TimeState {
 enum class Stage {
   Messages,         // 1: native-side messages
   Input,            // 2: input and UI events
+  BeforeFixedSteps, // 3: before the first pending OnStart: bodies back to their simulated pose
   PhysicsStep,      // 3: after OnFixedUpdate, once per physics step: world step, callbacks
+  AfterFixedSteps,  // 3: after the last step: drawn poses blended by the step fraction
   AfterUpdate,      // 4: after routines and delayed calls: tweens
   AfterLateUpdate,  // 5: after OnLateUpdate: layout
   Draw,             // 6

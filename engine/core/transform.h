@@ -26,6 +26,13 @@ class Transform {
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
   void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
+  // Puts back a local pose read earlier from LocalPosition() and LocalRotation(), bit for
+  // bit (no normalisation): the physics swaps a body's drawn and simulated poses with it.
+  void RestoreLocalPose(Vec3 position, Quat rotation) {
+    localPosition_ = position;
+    localRotation_ = rotation;
+    ++changes_;
+  }
 
   Vec3 Position() const;
   Quat Rotation() const;

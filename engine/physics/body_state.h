@@ -32,6 +32,14 @@ struct RigidBodyState {
   btTransform lastGood = btTransform::getIdentity();
   Vec3 frozenEuler;                 // Euler angles held on frozen axes
   Vec3 kinematicLast;               // entity position at the previous step
+  // Drawn poses: the entity's world pose after the last two steps (blended between them
+  // for drawing) and the exact local pose the last step wrote, put back before the next.
+  Vec3 prevPosition, curPosition;
+  Quat prevRotation, curRotation;
+  Vec3 simLocalPosition;
+  Quat simLocalRotation;
+  bool moving = false;        // the last two poses differ
+  bool showingDrawn = false;  // the entity shows a blended pose (poseStamp is its stamp)
   bool warnedNonFinite = false;
   bool warnedConcave = false;
   std::vector<WheelCollider*> wheels;

@@ -12,7 +12,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_u
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (hook_) engine_->RemoveStageHook(hook_);
+  for (Engine::HookId h : hooks_)
+    if (h) engine_->RemoveStageHook(h);
   // Components that outlive the service must not call back into it.
   for (auto& e : impl_->colliders) {
     impl_->RemoveEntry(*e);
@@ -29,8 +30,12 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
   if (auto* w = engine.GetService<PhysicsWorld>()) return *w;
   auto& w = engine.EmplaceService<PhysicsWorld>(engine);
-  w.hook_ = engine.AddStageHook(Stage::PhysicsStep,
-                                [&w, &engine] { w.Step(float(engine.time().fixedDeltaTime)); });
+  w.hooks_[0] = engine.AddStageHook(Stage::BeforeFixedSteps, [&w] { w.RestoreSimulatedPoses(); });
+  w.hooks_[1] = engine.AddStageHook(Stage::PhysicsStep,
+                                    [&w, &engine] { w.Step(float(engine.time().fixedDeltaTime)); });
+  w.hooks_[2] = engine.AddStageHook(Stage::AfterFixedSteps, [&w, &engine] {
+    w.ShowDrawnPoses(float(engine.time().StepFraction()));
+  });
   engine.SceneLoaded().AddListener([&engine](Scene&) {
     if (auto* pw = engine.GetService<PhysicsWorld>()) pw->Rebuild();
   });
@@ -47,6 +52,7 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 }
 
 void PhysicsWorld::Rebuild() {
+  RestoreSimulatedPoses();  // every body comes into the new world at its simulated pose
   Sync();
   for (auto& e : impl_->colliders) impl_->RemoveEntry(*e);
   for (RigidBody* b : impl_->bodies) impl_->RemoveBody(b);
@@ -243,6 +249,7 @@ void PhysicsWorld::Impl::WriteEntity(RigidBody* b) {
   Vec3 p = FromBt(t.getOrigin()) - q * b->centerOfMass_;
   b->entity().transform().SetPositionAndRotation(p, q);
   s.poseStamp = PoseStamp(b->entity());
+  RecordPose(b, false);
 }
 
 void PhysicsWorld::Impl::AfterStep() {
@@ -250,7 +257,13 @@ void PhysicsWorld::Impl::AfterStep() {
     RigidBodyState& s = *b->state_;
     if (!s.inWorld || b->isKinematic_) continue;
     Enforce(b);
-    if (s.body->isActive() || !s.wheels.empty()) WriteEntity(b);
+    if (s.body->isActive() || !s.wheels.empty()) {
+      WriteEntity(b);
+    } else {  // asleep: it stands where it is
+      s.prevPosition = s.curPosition;
+      s.prevRotation = s.curRotation;
+      s.moving = false;
+    }
   }
   // Triggers riding on bodies follow them.
   for (auto& ep : colliders) {

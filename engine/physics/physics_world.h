@@ -30,6 +30,15 @@ class PhysicsWorld : public Service {
                                     int layerMask, TriggerQuery triggers);
   Vec3 Gravity() const { return gravity_; }
   void SetGravity(Vec3 g);
+  // Interpolated drawing (on by default). Between frames the entity of every moving dynamic
+  // body shows its pose blended between the last two steps by `fraction` (how far the frame
+  // is into the next step); before the steps it gets its simulated pose back, so fixed-step
+  // code and the simulation never see a drawn pose. An entity moved by someone else in the
+  // meantime keeps that pose: a teleport, which snaps.
+  void RestoreSimulatedPoses();
+  void ShowDrawnPoses(float fraction);
+  bool Interpolates() const { return interpolate_; }
+  void SetInterpolation(bool on);
   // Steps since the world was made (or last rebuilt).
   long long StepCount() const { return steps_; }
   // Drops every contact and overlap and makes a fresh Bullet world with the live objects.
@@ -61,7 +70,9 @@ class PhysicsWorld : public Service {
   bool dirty_ = true;
   friend struct Impl;
   long long steps_ = 0;
-  Engine::HookId hook_ = 0;
+  bool interpolate_ = true;
+  float lastFraction_ = 0;
+  Engine::HookId hooks_[3] = {0, 0, 0};
 };
 
 }  // namespace km

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/body_state.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/world_impl.h"
 
 namespace km {
 
@@ -151,8 +152,20 @@ void RigidBody::WakeUp() {
   if (auto* b = Body()) b->activate(true);
 }
 
-Vec3 RigidBody::Position() const { return transform().Position(); }
-Quat RigidBody::Rotation() const { return transform().Rotation(); }
+namespace {
+// The entity shows a drawn pose no one has moved since.
+bool ShowsDrawnPose(const RigidBody& b) {
+  const RigidBodyState& s = b.InternalState();
+  return s.showingDrawn && PoseStamp(b.entity()) == s.poseStamp;
+}
+}  // namespace
+
+Vec3 RigidBody::Position() const {
+  return ShowsDrawnPose(*this) ? state_->curPosition : transform().Position();
+}
+Quat RigidBody::Rotation() const {
+  return ShowsDrawnPose(*this) ? state_->curRotation : transform().Rotation();
+}
 
 Vec3 RigidBody::GetPointVelocity(Vec3 p) const {
   if (auto* b = Body()) return FromBt(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));

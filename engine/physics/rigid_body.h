@@ -61,7 +61,9 @@ class RigidBody : public Component {
   bool IsSleeping() const;
   void WakeUp();
 
-  // Pose of the entity (not of the centre of mass).
+  // Pose of the entity (not of the centre of mass) as the physics holds it. Inside physics
+  // steps it is the entity's own; between frames the entity shows the drawn pose, blended
+  // between the last two steps (see PhysicsWorld), a fraction of a step behind this one.
   Vec3 Position() const;
   Quat Rotation() const;
   // Conversions between world space and the body's local frame (rotation only for

@@ -155,7 +155,7 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   const float scale = std::fabs(transform().LossyScale().y);
   const float d = suspensionDistance * scale;
   RigidBody* b = AttachedRigidbody();
-  Quat frame = b ? b->Rotation() : transform().Rotation();
+  Quat frame = b ? b->transform().Rotation() : transform().Rotation();  // as drawn
   Vec3 up = frame * Vec3::Up();
   float travel = state_.grounded ? d - state_.compression : d;
   position = transform().TransformPoint(center) - up * travel;

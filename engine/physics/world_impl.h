@@ -107,6 +107,9 @@ struct PhysicsWorld::Impl {
   RigidBody* OwnerOf(Collider* c) const;
   void Enforce(RigidBody* b);
   void WriteEntity(RigidBody* b);
+  // Takes the entity's pose as the body's latest simulated pose; `snap` forgets the one
+  // before (a teleport, a body new to the world), so nothing is blended across it.
+  void RecordPose(RigidBody* b, bool snap);
   void ApplySettings(RigidBody* b);
 };
 

@@ -69,6 +69,7 @@ void PhysicsWorld::Impl::ApplySettings(RigidBody* b) {
 void PhysicsWorld::Impl::BuildBody(RigidBody* b) {
   RigidBodyState& s = *b->state_;
   const bool first = !s.body;
+  const bool wasInWorld = s.inWorld;  // a live body rebuilt keeps its drawn-pose history
   btVector3 lin = ToBt(b->velocity_), ang = ToBt(b->angularVelocity_);
   if (s.inWorld) {
     lin = s.body->getLinearVelocity();
@@ -119,6 +120,7 @@ void PhysicsWorld::Impl::BuildBody(RigidBody* b) {
   s.lastGood = pose;
   s.kinematicLast = be.transform().Position();
   s.poseStamp = PoseStamp(be);
+  if (!wasInWorld) RecordPose(b, true);
 }
 
 void PhysicsWorld::Impl::Restructure() {
@@ -207,7 +209,13 @@ void PhysicsWorld::Impl::Restructure() {
 void PhysicsWorld::Sync() {
   if (dirty_) {
     dirty_ = false;
+    // Bodies are built from their entities' poses: between frames those show drawn poses,
+    // so the simulated ones come back for the rebuild and the drawn ones after it.
+    bool drawn = false;
+    for (RigidBody* b : impl_->bodies) drawn = drawn || b->state_->showingDrawn;
+    if (drawn) RestoreSimulatedPoses();
     impl_->Restructure();
+    if (drawn) ShowDrawnPoses(lastFraction_);
   }
   auto& w = *impl_->world;
   for (RigidBody* b : impl_->bodies) {
@@ -235,6 +243,7 @@ void PhysicsWorld::Sync() {
     s.poseStamp = stamp;
     s.frozenEuler = b->entity().transform().Rotation().EulerAngles();  // a new pose to hold
     w.updateSingleAabb(s.body.get());
+    impl_->RecordPose(b, true);
   }
   for (auto& ep : impl_->colliders) {
     ColliderEntry& e = *ep;

@@ -24,8 +24,12 @@ TEST(PhysicsBody, FallsUnderGravityAndMovesItsEntity) {
   Steps(engine, 50);  // 1 s
   // Semi-implicit Euler: y = y0 - g dt² n(n+1)/2.
   const float expected = 100 - 9.81f * 0.02f * 0.02f * 50 * 51 / 2;
-  EXPECT_NEAR(box->transform().Position().y, expected, 1e-3f);
-  EXPECT_NEAR(box->GetComponent<RigidBody>()->Velocity().y, -9.81f, 1e-3f);
+  auto* body = box->GetComponent<RigidBody>();
+  EXPECT_NEAR(body->Position().y, expected, 1e-3f);
+  EXPECT_NEAR(body->Velocity().y, -9.81f, 1e-3f);
+  // The entity is drawn between the last two steps: one frame per step shows the one before.
+  const float previous = 100 - 9.81f * 0.02f * 0.02f * 49 * 50 / 2;
+  EXPECT_NEAR(box->transform().Position().y, previous, 1e-3f);
 }
 
 TEST(PhysicsBody, SettingsTable) {
@@ -45,7 +49,7 @@ TEST(PhysicsBody, SettingsTable) {
     c.set(*body);
     Steps(engine, 50);
     EXPECT_NEAR(Distance(body->Velocity(), c.velocity), 0, 1e-4f) << c.what;
-    EXPECT_NEAR(Distance(e->transform().Position(), Vec3{0, 10, 0} + c.velocity), 0, 1e-3f) << c.what;
+    EXPECT_NEAR(Distance(body->Position(), Vec3{0, 10, 0} + c.velocity), 0, 1e-3f) << c.what;
   }
 }
 
@@ -59,8 +63,8 @@ TEST(PhysicsBody, TeleportMovesTheBodyAndKeepsItsVelocity) {
   body->SetVelocity({2, 0, 0});
   box->transform().SetPosition({50, 10, 0});
   Steps(engine, 1);
-  EXPECT_NEAR(box->transform().Position().x, 50.04f, 1e-3f);
-  EXPECT_NEAR(box->transform().Position().y, 10, 1e-3f);
+  EXPECT_NEAR(body->Position().x, 50.04f, 1e-3f);
+  EXPECT_NEAR(body->Position().y, 10, 1e-3f);
   EXPECT_NEAR(body->Velocity().x, 2, 1e-4f);
   // A ray finds the body where the entity was put.
   auto hit = Physics::Raycast({50, 20, 0}, Vec3::Down(), 30);
@@ -157,7 +161,7 @@ TEST(PhysicsBody, FieldsFromSceneDataReachTheBody) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "is not positive"));
   EXPECT_FALSE(body->UseGravity());
   EXPECT_TRUE(body->FreezeRotationZ());
-  EXPECT_NEAR(Distance(e->transform().Position(), {0, 10, 3}), 0, 1e-3f);
+  EXPECT_NEAR(Distance(body->Position(), {0, 10, 3}), 0, 1e-3f);
 }
 
 TEST(PhysicsBody, DegenerateMeshesAreDroppedWithALogLine) {
