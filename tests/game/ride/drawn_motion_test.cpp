@@ -30,8 +30,8 @@ TEST_F(DrawnMotion, BikeAndCameraMoveEvenlyOnEveryFrame) {
     for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);  // the crate on the straight
     auto* camera = engine.FindObjectOfType<RideCamera>();
     ASSERT_NE(camera, nullptr);
-    display->motorInput = 1;
-    display->steerInput = 0;
+    Commands().motorInput = 1;  // the throttle held
+    Commands().steerInput = 0;
     Transform& bt = bike->transform();
     Transform& ct = camera->transform();
     std::vector<float> bikeMoves, camMoves;
