@@ -129,8 +129,8 @@ inline uint64_t StateHash(const KestrelMotorcycleController& b) {
   };
   auto f = [&](float v) { mix(&v, sizeof v); };
   auto v3 = [&](Vec3 v) { f(v.x), f(v.y), f(v.z); };
-  v3(b.transform().Position());
-  Quat q = b.transform().Rotation();
+  v3(b.rigid->Position());  // the simulated pose: the entity shows the drawn one
+  Quat q = b.rigid->Rotation();
   f(q.x), f(q.y), f(q.z), f(q.w);
   v3(b.rigid->Velocity());
   v3(b.rigid->AngularVelocity());
