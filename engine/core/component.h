@@ -88,6 +88,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool noFixedUpdate_ = false;
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
+  bool scheduled_ = false;  // has had a routine or a delayed call: stops need to look
+  bool hierarchyActive_ = true;  // the entity's ActiveInHierarchy, kept here for the walks
 };
 
 }  // namespace km

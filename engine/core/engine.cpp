@@ -55,11 +55,15 @@ struct Engine::Scheduler {
                   invokes.end());
   }
 
-  void StopOwner(Component* owner) {
+  // Only components that ever had a routine or a delayed call are looked for: destroying a
+  // scene of N components must not walk the lists N times.
+  void StopOwner(Component* owner, bool scheduled) {
+    if (!scheduled) return;
     for (auto& s : routines)
       if (s->owner == owner) s->stopped = true;
   }
-  void CancelOwner(Component* owner) {
+  void CancelOwner(Component* owner, bool scheduled) {
+    if (!scheduled) return;
     for (auto& i : invokes)
       if (i.owner == owner) i.cancelled = true;
   }
@@ -134,7 +138,14 @@ Entity* Engine::CreateEntity(std::string name, Entity* parent) {
 
 void Engine::RegisterComponent(Component* c) {
   components_.push_back(c);
+  for (auto& list : hookLists_) list.push_back(c);
   pendingStart_.push_back(c);
+}
+
+void Engine::DropDestroyed(std::vector<Component*>& list) {
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](Component* c) { return c == nullptr || c->destroyed_; }),
+             list.end());
 }
 
 void Engine::Awaken(Entity* root) {
@@ -246,8 +257,8 @@ void Engine::MarkForDestroy(Entity* e) {
     x->destroyPending_ = true;
     for (auto& c : x->components_) {
       c->destroyPending_ = true;
-      scheduler_->StopOwner(c.get());
-      scheduler_->CancelOwner(c.get());
+      scheduler_->StopOwner(c.get(), c->scheduled_);
+      scheduler_->CancelOwner(c.get(), c->scheduled_);
     }
     for (auto& ch : x->children_) mark(ch.get());
   };
@@ -262,16 +273,16 @@ void Engine::KeepMarkAfterReparent(Entity* e) {
 void Engine::MarkForDestroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
-  scheduler_->StopOwner(c);
-  scheduler_->CancelOwner(c);
+  scheduler_->StopOwner(c, c->scheduled_);
+  scheduler_->CancelOwner(c, c->scheduled_);
   pendingDestroyComponents_.push_back(c->shared_from_this());
 }
 
 void Engine::DestroyComponent(Component* c) {
   if (c->destroyed_) return;
   c->destroyPending_ = true;
-  scheduler_->StopOwner(c);
-  scheduler_->CancelOwner(c);
+  scheduler_->StopOwner(c, c->scheduled_);
+  scheduler_->CancelOwner(c, c->scheduled_);
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     c->OnDisable();
@@ -301,6 +312,24 @@ void Unlink(Entity* e, std::vector<std::shared_ptr<Entity>>& from) {
 }
 }  // namespace
 
+void Engine::UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities) {
+  // Each list the entities leave (a parent's children, a scene's roots) is walked once:
+  // one by one, a scene of N roots would be walked N times.
+  auto& lists = unlinkLists_;
+  lists.clear();
+  for (auto& e : entities) {
+    e->unlinking_ = true;
+    if (e->parent_) lists.push_back(&e->parent_->children_);
+    else if (e->scene_) lists.push_back(&e->scene_->roots_);
+  }
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  for (auto* list : lists)
+    list->erase(std::remove_if(list->begin(), list->end(), [](auto& p) { return p->unlinking_; }),
+                list->end());
+  for (auto& e : entities) e->unlinking_ = false;
+}
+
 void Engine::DestroyPending() {
   // Several rounds: OnDestroy may destroy more.
   for (int round = 0; round < 8; ++round) {
@@ -311,20 +340,15 @@ void Engine::DestroyPending() {
     pendingDestroyComponents_.clear();
     for (auto& c : comps) DestroyComponent(c.get());
     for (auto& e : entities) DestroyTree(e.get());
-    auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), gone),
-                      components_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
-                        pendingStart_.end());
+    DropDestroyed(components_);
+    DropDestroyed(pendingStart_);
+    for (auto& list : hookLists_) DropDestroyed(list);
     scheduler_->Sweep();
     for (auto& c : comps) {
       auto& list = c->entity_->components_;
       list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
-    for (auto& e : entities) {
-      if (e->parent_) Unlink(e.get(), e->parent_->children_);
-      else if (e->scene_) Unlink(e.get(), e->scene_->roots_);
-    }
+    UnlinkAll(entities);
     // `entities` and `comps` release the last owners here.
   }
 }
@@ -349,9 +373,12 @@ void Engine::DestroyNow(Entity* e) {
                      [&](auto& c) { return inTree(c->entity_); }),
       pendingDestroyComponents_.end());
   for (auto& c : components_)
-    if (c && c->destroyed_) c = nullptr;
+    if (c && c->destroyed_) c = nullptr, componentHoles_ = true;
   for (auto& c : pendingStart_)
     if (c && c->destroyed_) c = nullptr;
+  for (auto& list : hookLists_)
+    for (auto& c : list)
+      if (c && c->destroyed_) c = nullptr;
   scheduler_->Sweep();
   if (e->parent_) Unlink(e, e->parent_->children_);
   else if (e->scene_) Unlink(e, e->scene_->roots_);
@@ -389,6 +416,7 @@ bool Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::UnloadActiveScene() {
+  sceneUnloading_.Invoke(*activeScene_);
   auto roots = activeScene_->roots_;
   for (auto& r : roots) MarkForDestroy(r.get());
   DestroyPending();
@@ -438,6 +466,7 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
     Log::Warning("routine not started: its owner is inactive or destroyed");
     return 0;
   }
+  if (owner) owner->scheduled_ = true;
   auto state = std::make_unique<RoutineState>();
   RoutineState* s = state.get();
   s->id = scheduler_->nextId++;
@@ -456,11 +485,14 @@ void Engine::StopRoutine(Component* owner, RoutineId id) {
     if (s->id == id && s->owner == owner) s->stopped = true;
 }
 
-void Engine::StopAllRoutines(Component* owner) { scheduler_->StopOwner(owner); }
+void Engine::StopAllRoutines(Component* owner) {
+  if (owner) scheduler_->StopOwner(owner, owner->scheduled_);
+}
 
 InvokeId Engine::AddInvoke(Component* owner, std::function<void()> fn, double seconds,
                            double repeat) {
   InvokeId id = scheduler_->nextId++;
+  if (owner) owner->scheduled_ = true;
   scheduler_->invokes.push_back(
       {id, owner, std::move(fn), time_.time + std::max(0.0, seconds), repeat, time_.frameCount});
   return id;
@@ -471,7 +503,9 @@ void Engine::CancelInvoke(Component* owner, InvokeId id) {
     if (i.id == id && i.owner == owner) i.cancelled = true;
 }
 
-void Engine::CancelAllInvokes(Component* owner) { scheduler_->CancelOwner(owner); }
+void Engine::CancelAllInvokes(Component* owner) {
+  if (owner) scheduler_->CancelOwner(owner, owner->scheduled_);
+}
 
 bool Engine::HasInvokes(const Component* owner) const {
   for (auto& i : scheduler_->invokes)
@@ -494,14 +528,19 @@ void Engine::RunPendingStarts() {
                       pendingStart_.end());
 }
 
-void Engine::ForEachLive(void (Component::*hook)(), bool Component::*skip) {
-  const size_t n = components_.size();  // components added now wait for the next frame
+void Engine::ForEachLive(HookList which, void (Component::*hook)(), bool Component::*skip) {
+  // The walk closes up the list as it goes: entries nulled (destroyed at once) or marked as
+  // without this hook drop out. Everything it reads sits in the component itself.
+  auto& list = hookLists_[which];
+  const size_t n = list.size();  // components added now wait for the next frame
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && !(c->*skip) && c->started_ && !c->destroyPending_ && c->enabled_ &&
-        c->entity_->activeInHierarchy_)
-      (c->*hook)();
+    Component* c = list[i];
+    if (!c || c->*skip) continue;
+    list[kept++] = c;
+    if (c->started_ && !c->destroyPending_ && c->enabled_ && c->hierarchyActive_) (c->*hook)();
   }
+  list.erase(list.begin() + long(kept), list.begin() + long(n));
 }
 
 void Engine::RunFixedSteps() {
@@ -512,7 +551,7 @@ void Engine::RunFixedSteps() {
   while (time_.accumulator + 1e-9 >= time_.fixedDeltaTime) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachLive(&Component::OnFixedUpdate, &Component::noFixedUpdate_);
+    ForEachLive(kFixedHooks, &Component::OnFixedUpdate, &Component::noFixedUpdate_);
     RunStage(Stage::PhysicsStep);
     time_.fixedTime += time_.fixedDeltaTime;
     time_.accumulator -= time_.fixedDeltaTime;
@@ -541,7 +580,7 @@ void Engine::Frame(double realDeltaSeconds) {
   RunFixedSteps();
   RunStage(Stage::AfterFixedSteps);
   RunPendingStarts();
-  ForEachLive(&Component::OnUpdate, &Component::noUpdate_);
+  ForEachLive(kUpdateHooks, &Component::OnUpdate, &Component::noUpdate_);
 
   // Routines waiting on frames, seconds or predicates.
   auto& sched = *scheduler_;
@@ -579,7 +618,7 @@ void Engine::Frame(double realDeltaSeconds) {
   sched.Sweep();
 
   RunStage(Stage::AfterUpdate);
-  ForEachLive(&Component::OnLateUpdate, &Component::noLateUpdate_);
+  ForEachLive(kLateHooks, &Component::OnLateUpdate, &Component::noLateUpdate_);
   RunStage(Stage::AfterLateUpdate);
   RunStage(Stage::Draw);
   EndFrame();
@@ -598,8 +637,11 @@ void Engine::EndFrame() {
   --sched.walking;
   sched.Sweep();
   DestroyPending();
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                    components_.end());
+  if (componentHoles_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
+    componentHoles_ = false;
+  }
   inFrame_ = false;
   ApplyPendingSceneLoad();
 }

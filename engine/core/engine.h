@@ -118,6 +118,9 @@ class Engine {
   Scene& ActiveScene() { return *activeScene_; }
   Scene& KeptScene() { return *keptScene_; }
   Event<Scene&>& SceneLoaded() { return sceneLoaded_; }
+  // Before the active scene's entities are destroyed (a scene load, the engine's end):
+  // services drop what they hold of the whole scene at once.
+  Event<Scene&>& SceneUnloading() { return sceneUnloading_; }
 
   // ---- frame stages
   using HookId = uint64_t;
@@ -171,15 +174,22 @@ class Engine {
   void RunStage(Stage stage);
   void RunPendingStarts();
   void RunFixedSteps();
-  void ForEachLive(void (Component::*hook)(), bool Component::*skip);
+  enum HookList { kFixedHooks, kUpdateHooks, kLateHooks, kHookLists };
+  void ForEachLive(HookList list, void (Component::*hook)(), bool Component::*skip);
+  void DropDestroyed(std::vector<Component*>& list);
   void EndFrame();
   void DestroyPending();
   void DestroyTree(Entity* e);
+  void UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities);
   void DestroyComponent(Component* c);
   void UnloadActiveScene();
 
   TimeState time_;
   std::vector<Component*> components_;
+  // Per hook, the components that may have it: one without it leaves the list once the
+  // base hook has marked it, so a frame walks only what it calls, not every component.
+  std::vector<Component*> hookLists_[kHookLists];
+  bool componentHoles_ = false;  // components_ holds entries nulled by DestroyNow
   std::vector<Component*> pendingStart_;
   std::vector<std::shared_ptr<Entity>> pendingDestroyEntities_;
   std::vector<std::shared_ptr<Component>> pendingDestroyComponents_;
@@ -189,6 +199,8 @@ class Engine {
   SceneBuilder sceneBuilder_;
   int pendingSceneIndex_ = -1;
   Event<Scene&> sceneLoaded_;
+  Event<Scene&> sceneUnloading_;
+  std::vector<std::vector<std::shared_ptr<Entity>>*> unlinkLists_;  // scratch of UnlinkAll
   struct StageHook {
     HookId id;
     std::function<void()> fn;

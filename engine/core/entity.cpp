@@ -32,6 +32,7 @@ void Entity::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  for (auto& c : components_) c->hierarchyActive_ = now;
   // Parents first on enable, children first on disable, like the order of their hooks.
   if (now) {
     for (size_t i = 0; i < components_.size(); ++i)
@@ -142,6 +143,7 @@ std::string Entity::Path() const {
 Component* Entity::Attach(std::shared_ptr<Component> c, bool runHooks) {
   Component* raw = c.get();
   raw->entity_ = this;
+  raw->hierarchyActive_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   engine_->RegisterComponent(raw);
   if (runHooks) {

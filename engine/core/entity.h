@@ -132,9 +132,11 @@ class Entity : public std::enable_shared_from_this<Entity> {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
-  Entity* parent_ = nullptr;
+  bool unlinking_ = false;  // leaving its parent or scene at the end of the frame
   std::vector<std::shared_ptr<Entity>> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  // Next to each other: a world pose reads both for every parent.
+  Entity* parent_ = nullptr;
   Transform transform_;
 };
 

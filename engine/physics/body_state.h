@@ -43,6 +43,8 @@ struct RigidBodyState {
   bool warnedNonFinite = false;
   bool warnedConcave = false;
   std::vector<WheelCollider*> wheels;
+  size_t slot = 0;                  // position in the world's list of bodies
+  std::vector<struct ColliderEntry*> owned;  // entries whose owner is this body
 };
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }

@@ -58,17 +58,31 @@ void ContactTracker::Clear() {
   previous_.clear();
   current_.clear();
   fresh_.clear();
+  forgotten_.clear();
 }
 
-void ContactTracker::Forget(const void* side) {
-  auto gone = [side](const Key& k) { return k.a == side || k.b == side; };
+// Forgetting waits for the next scan, which drops all forgotten sides in one pass: a
+// scene's teardown forgets thousands, and each would walk every pair.
+void ContactTracker::Forget(const void* side) { forgotten_.push_back(side); }
+
+void ContactTracker::ApplyForgotten() {
+  if (forgotten_.empty()) return;
+  std::sort(forgotten_.begin(), forgotten_.end());
+  auto gone = [this](const Key& k) {
+    return std::binary_search(forgotten_.begin(), forgotten_.end(), k.a) ||
+           std::binary_search(forgotten_.begin(), forgotten_.end(), k.b);
+  };
   previous_.erase(std::remove_if(previous_.begin(), previous_.end(), gone), previous_.end());
+  forgotten_.clear();
 }
 
 void ContactTracker::Scan(btDiscreteDynamicsWorld& world, Engine& engine) {
   (void)engine;
+  ApplyForgotten();
   current_.clear();
   fresh_.clear();
+  touching_.clear();
+  freshGroups_.clear();
   btDispatcher* d = world.getDispatcher();
   const int n = d->getNumManifolds();
   for (int m = 0; m < n; ++m) {
@@ -96,19 +110,33 @@ void ContactTracker::Scan(btDiscreteDynamicsWorld& world, Engine& engine) {
       if (key.b < key.a) std::swap(key.a, key.b);
     }
     if (key.a == key.b) continue;
-    if (std::find(current_.begin(), current_.end(), key) != current_.end()) {
-      if (!trigger)
-        if (auto it = std::find_if(fresh_.begin(), fresh_.end(), [&](auto& f) { return f.key == key; });
-            it != fresh_.end())
-          fresh_.push_back({key, false, mf});  // more contacts of a pair that just met
-      continue;
-    }
-    current_.push_back(key);
-    if (!WasTouching(key)) fresh_.push_back({key, trigger, mf});
+    touching_.push_back({key, trigger, mf, unsigned(touching_.size())});
   }
-  std::swap(previous_, current_);
-  std::sort(previous_.begin(), previous_.end());
-  if (fresh_.empty()) return;
+  // The manifolds of each pair side by side, in their own order.
+  std::sort(touching_.begin(), touching_.end(), [](const Pending& x, const Pending& y) {
+    return x.key == y.key ? x.order < y.order : x.key < y.key;
+  });
+  for (size_t i = 0; i < touching_.size();) {
+    size_t j = i + 1;
+    while (j < touching_.size() && touching_[j].key == touching_[i].key) ++j;
+    current_.push_back(touching_[i].key);
+    if (!WasTouching(touching_[i].key)) freshGroups_.push_back({i, j, touching_[i].order});
+    i = j;
+  }
+  std::swap(previous_, current_);  // already sorted
+  if (freshGroups_.empty()) return;
+  // Pairs that began, in the order they first appear; a trigger's entry once, a collision
+  // with every manifold of the pair.
+  std::sort(freshGroups_.begin(), freshGroups_.end(),
+            [](const Group& x, const Group& y) { return x.first < y.first; });
+  for (const Group& g : freshGroups_) {
+    const bool trigger = touching_[g.begin].trigger;
+    for (size_t k = g.begin; k < (trigger ? g.begin + 1 : g.end); ++k) {
+      Pending p = touching_[k];
+      p.trigger = trigger;
+      fresh_.push_back(p);
+    }
+  }
 
   // Events are built first and delivered afterwards: callbacks may change the world.
   struct Event {
@@ -117,11 +145,9 @@ void ContactTracker::Scan(btDiscreteDynamicsWorld& world, Engine& engine) {
     Collision collision;
   };
   std::vector<Event> events;
-  std::vector<Key> done;
   for (size_t f = 0; f < fresh_.size(); ++f) {
     const Pending& pend = fresh_[f];
-    if (std::find(done.begin(), done.end(), pend.key) != done.end()) continue;
-    done.push_back(pend.key);
+    if (f > 0 && fresh_[f - 1].key == pend.key) continue;  // the rest of a pair seen
     const btPersistentManifold* mf = pend.manifold;
     auto* ia = static_cast<const ObjectInfo*>(mf->getBody0()->getUserPointer());
     auto* ib = static_cast<const ObjectInfo*>(mf->getBody1()->getUserPointer());
@@ -147,8 +173,7 @@ void ContactTracker::Scan(btDiscreteDynamicsWorld& world, Engine& engine) {
     Collision ca, cb;
     float closing = 0;
     btVector3 hardest(0, 0, 0);
-    for (size_t g = f; g < fresh_.size(); ++g) {
-      if (!(fresh_[g].key == pend.key)) continue;
+    for (size_t g = f; g < fresh_.size() && fresh_[g].key == pend.key; ++g) {
       const btPersistentManifold* m2 = fresh_[g].manifold;
       const btCollisionObject* o0 = m2->getBody0();
       const btCollisionObject* o1 = m2->getBody1();

@@ -34,11 +34,22 @@ class ContactTracker {
     Key key;
     bool trigger;
     const btPersistentManifold* manifold;
+    unsigned order = 0;  // the manifold's place in the dispatcher's list
+  };
+  struct Group {
+    size_t begin, end;  // in touching_
+    unsigned first;     // order of its first manifold
   };
   bool WasTouching(const Key& k) const;
+  void ApplyForgotten();
+  // All scratch kept between steps: a steady step allocates nothing. Pairs are found by
+  // sorting, not searching, so a step costs P log P for P touching manifolds.
   std::vector<Key> previous_;  // sorted
   std::vector<Key> current_;
-  std::vector<Pending> fresh_;
+  std::vector<Pending> touching_;
+  std::vector<Group> freshGroups_;
+  std::vector<Pending> fresh_;  // the manifolds of each pair that began, pair by pair
+  std::vector<const void*> forgotten_;
 };
 
 }  // namespace km

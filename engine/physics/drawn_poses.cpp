@@ -45,6 +45,7 @@ void PhysicsWorld::Impl::RecordPose(RigidBody* b, bool snap) {
 
 void PhysicsWorld::RestoreSimulatedPoses() {
   for (RigidBody* b : impl_->bodies) {
+    if (!b) continue;  // removed since the last sync
     RigidBodyState& s = *b->state_;
     if (!s.showingDrawn) continue;
     s.showingDrawn = false;
@@ -61,6 +62,7 @@ void PhysicsWorld::ShowDrawnPoses(float fraction) {
   lastFraction_ = fraction;
   if (!interpolate_) return;
   for (RigidBody* b : impl_->bodies) {
+    if (!b) continue;
     RigidBodyState& s = *b->state_;
     if (!s.moving || s.showingDrawn || !s.inWorld || b->isKinematic_) continue;
     Entity& e = b->entity();

@@ -15,16 +15,14 @@ PhysicsWorld::~PhysicsWorld() {
   for (Engine::HookId h : hooks_)
     if (h) engine_->RemoveStageHook(h);
   // Components that outlive the service must not call back into it.
+  impl_->DropWorld();
   for (auto& e : impl_->colliders) {
-    impl_->RemoveEntry(*e);
+    if (e->dead) continue;
     e->collider->world_ = nullptr;
     e->collider->attached_ = nullptr;
   }
-  for (RigidBody* b : impl_->bodies) {
-    impl_->RemoveBody(b);
-    b->world_ = nullptr;
-  }
-  impl_->world.reset();
+  for (RigidBody* b : impl_->bodies)
+    if (b) b->world_ = nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
@@ -39,6 +37,10 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
   engine.SceneLoaded().AddListener([&engine](Scene&) {
     if (auto* pw = engine.GetService<PhysicsWorld>()) pw->Rebuild();
   });
+  // The whole scene goes: its objects leave Bullet all at once, not one by one.
+  engine.SceneUnloading().AddListener([&engine](Scene&) {
+    if (auto* pw = engine.GetService<PhysicsWorld>()) pw->DropAll();
+  });
   return w;
 }
 
@@ -48,16 +50,22 @@ void PhysicsWorld::SetGravity(Vec3 g) {
   if (!g.IsFinite()) return Log::Error("physics: non-finite gravity ignored");
   gravity_ = g;
   impl_->world->setGravity(ToBt(g));
-  for (RigidBody* b : impl_->bodies) ApplySettings(b);
+  for (RigidBody* b : impl_->bodies)
+    if (b) ApplySettings(b);
+}
+
+void PhysicsWorld::DropAll() {
+  impl_->DropWorld();
+  impl_->contacts.Clear();
+  impl_->MakeWorld(gravity_);
+  dirty_ = true;
 }
 
 void PhysicsWorld::Rebuild() {
   RestoreSimulatedPoses();  // every body comes into the new world at its simulated pose
   Sync();
-  for (auto& e : impl_->colliders) impl_->RemoveEntry(*e);
-  for (RigidBody* b : impl_->bodies) impl_->RemoveBody(b);
+  impl_->DropWorld();
   impl_->contacts.Clear();
-  impl_->world.reset();
   impl_->MakeWorld(gravity_);
   steps_ = 0;
   dirty_ = true;
@@ -81,9 +89,14 @@ void PhysicsWorld::Remove(Collider* c) {
   impl_->RemoveEntry(*e);
   impl_->contacts.Forget(c);
   impl_->colliderIndex.erase(it);
-  auto& list = impl_->colliders;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == e; }),
-             list.end());
+  if (e->owner) {
+    auto& owned = e->owner->state_->owned;
+    owned.erase(std::remove(owned.begin(), owned.end(), e), owned.end());
+  }
+  e->dead = true;
+  e->owner = nullptr;
+  e->object.reset();
+  ++impl_->deadEntries;
   c->world_ = nullptr;
   c->attached_ = nullptr;
   dirty_ = true;
@@ -96,7 +109,8 @@ void PhysicsWorld::MarkShapeChanged(Collider* c) {
 }
 
 void PhysicsWorld::Add(RigidBody* b) {
-  if (std::find(impl_->bodies.begin(), impl_->bodies.end(), b) != impl_->bodies.end()) return;
+  if (b->world_ == this) return;
+  b->state_->slot = impl_->bodies.size();
   impl_->bodies.push_back(b);
   b->world_ = this;
   b->state_->frozenEuler = b->transform().Rotation().EulerAngles();
@@ -104,15 +118,16 @@ void PhysicsWorld::Add(RigidBody* b) {
 }
 
 void PhysicsWorld::Remove(RigidBody* b) {
-  auto& list = impl_->bodies;
-  auto it = std::find(list.begin(), list.end(), b);
-  if (it == list.end()) return;
+  RigidBodyState& s = *b->state_;
+  if (b->world_ != this || s.slot >= impl_->bodies.size() || impl_->bodies[s.slot] != b) return;
   impl_->RemoveBody(b);
   impl_->contacts.Forget(b);
-  list.erase(it);
+  impl_->bodies[s.slot] = nullptr;
+  ++impl_->deadBodies;
   b->world_ = nullptr;
-  for (auto& e : impl_->colliders)
-    if (e->owner == b) e->owner = nullptr, e->collider->attached_ = nullptr;
+  for (ColliderEntry* e : s.owned) e->owner = nullptr, e->collider->attached_ = nullptr;
+  s.owned.clear();
+  s.wheels.clear();
   dirty_ = true;
 }
 
@@ -125,10 +140,8 @@ void PhysicsWorld::Add(WheelCollider* w) {
 void PhysicsWorld::Remove(WheelCollider* w) {
   auto& list = impl_->wheels;
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
-  for (RigidBody* b : impl_->bodies) {
-    auto& ws = b->state_->wheels;
-    ws.erase(std::remove(ws.begin(), ws.end(), w), ws.end());
-  }
+  // The bodies' wheel lists are only read inside steps, after the sync this asks for
+  // rebuilt them.
   dirty_ = true;
 }
 
@@ -165,6 +178,22 @@ void PhysicsWorld::Step(float dt) {
   impl_->AfterStep();
   ++steps_;
   impl_->contacts.Scan(*impl_->world, *engine_);
+}
+
+void PhysicsWorld::Impl::DropWorld() {
+  if (!world) return;
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  while (pairs.size() > 0) {
+    btBroadphasePair& last = pairs[pairs.size() - 1];
+    btBroadphaseProxy* a = last.m_pProxy0;
+    btBroadphaseProxy* b = last.m_pProxy1;
+    cache->removeOverlappingPair(a, b, dispatcher.get());
+  }
+  for (RigidBody* b : bodies)
+    if (b) RemoveBodyKeepingWorld(b);
+  for (auto& e : colliders) e->inWorld = false;
+  world.reset();
 }
 
 void PhysicsWorld::Impl::BeforeSolver(float step) {

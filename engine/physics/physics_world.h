@@ -43,6 +43,9 @@ class PhysicsWorld : public Service {
   long long StepCount() const { return steps_; }
   // Drops every contact and overlap and makes a fresh Bullet world with the live objects.
   void Rebuild();
+  // Empties the Bullet world at once (the scene is going); what remains comes back at the
+  // next sync.
+  void DropAll();
   btDiscreteDynamicsWorld* Bullet();
 
   // Used by the components.

@@ -8,6 +8,7 @@
 #include "engine/physics/contacts.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/static_broadphase.h"
 #include "engine/physics/wheel_collider.h"
 
 namespace km {
@@ -55,6 +56,7 @@ struct ColliderEntry {
   std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
   ObjectInfo info;
   bool inWorld = false;
+  bool dead = false;  // removed; dropped from the list at the next sync
   uint64_t stamp = 0;
 };
 
@@ -70,13 +72,16 @@ struct PhysicsWorld::Impl {
   }
   btDefaultCollisionConfiguration config{PoolSizes()};
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btDbvtBroadphase> broadphase;  // a StaticAwareBroadphase
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PairFilter filter;
   std::vector<std::unique_ptr<ColliderEntry>> colliders;
   std::unordered_map<Collider*, ColliderEntry*> colliderIndex;
+  // Removals leave holes (a dead entry, a null body) filled at the next sync: one by one,
+  // tearing down a scene of N colliders would shift the lists N times.
   std::vector<RigidBody*> bodies;
+  size_t deadEntries = 0, deadBodies = 0;
   std::vector<WheelCollider*> wheels;
   ContactTracker contacts;
   float dt = 0.02f;
@@ -86,14 +91,22 @@ struct PhysicsWorld::Impl {
 
   void MakeWorld(Vec3 gravity) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&config);
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<StaticAwareBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), &config);
     world->setGravity(ToBt(gravity));
     world->getPairCache()->setOverlapFilterCallback(&filter);
     world->setInternalTickCallback(&PreTick, this, true);
+    // Only moving objects need their bounds every step; the world updates the others'
+    // whenever it moves them (Sync), so a big static scene costs nothing per step.
+    world->setForceUpdateAllAabbs(false);
   }
+  // Drops the Bullet world with everything in it: the pairs at once, then the objects
+  // (removed one by one, each would search every pair). Bodies keep their velocities.
+  void DropWorld();
+  // Fills the holes removals left in the lists.
+  void Compact();
 
   static void PreTick(btDynamicsWorld* w, btScalar timeStep) {
     static_cast<Impl*>(w->getWorldUserInfo())->BeforeSolver(float(timeStep));
@@ -103,6 +116,8 @@ struct PhysicsWorld::Impl {
   void Restructure();
   void BuildBody(RigidBody* b);
   void RemoveBody(RigidBody* b);
+  // Takes a body out (its velocities kept) while the whole world is being dropped.
+  void RemoveBodyKeepingWorld(RigidBody* b);
   void RemoveEntry(ColliderEntry& e);
   RigidBody* OwnerOf(Collider* c) const;
   void Enforce(RigidBody* b);

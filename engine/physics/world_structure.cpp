@@ -7,8 +7,8 @@ namespace km {
 
 RigidBody* PhysicsWorld::Impl::OwnerOf(Collider* c) const {
   for (const Entity* e = &c->entity(); e; e = e->Parent())
-    for (RigidBody* b : e->GetComponents<RigidBody>())
-      if (b->world_ == self) return b;
+    for (auto& comp : e->Components())
+      if (auto* b = dynamic_cast<RigidBody*>(comp.get()); b && b->world_ == self) return b;
   return nullptr;
 }
 
@@ -25,6 +25,29 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody* b) {
   }
   if (s.inWorld && world) world->removeRigidBody(s.body.get());
   s.inWorld = false;
+}
+
+void PhysicsWorld::Impl::RemoveBodyKeepingWorld(RigidBody* b) {
+  RigidBodyState& s = *b->state_;
+  if (s.inWorld) {
+    b->velocity_ = FromBt(s.body->getLinearVelocity());
+    b->angularVelocity_ = FromBt(s.body->getAngularVelocity());
+  }
+  s.inWorld = false;  // the world's end takes the body out of Bullet
+}
+
+void PhysicsWorld::Impl::Compact() {
+  if (deadEntries > 0) {
+    colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
+                                   [](auto& e) { return e->dead; }),
+                    colliders.end());
+    deadEntries = 0;
+  }
+  if (deadBodies > 0) {
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), nullptr), bodies.end());
+    for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->state_->slot = i;
+    deadBodies = 0;
+  }
 }
 
 void PhysicsWorld::Impl::ApplySettings(RigidBody* b) {
@@ -126,9 +149,8 @@ void PhysicsWorld::Impl::BuildBody(RigidBody* b) {
 void PhysicsWorld::Impl::Restructure() {
   std::vector<std::vector<Collider*>> children(bodies.size());
   std::vector<bool> rebuild(bodies.size(), false);
-  auto bodyIndex = [&](RigidBody* b) {
-    return size_t(std::find(bodies.begin(), bodies.end(), b) - bodies.begin());
-  };
+  auto bodyIndex = [](RigidBody* b) { return b->state_->slot; };
+  for (RigidBody* b : bodies) b->state_->owned.clear();
   for (auto& ep : colliders) {
     ColliderEntry& e = *ep;
     Collider* c = e.collider;
@@ -162,6 +184,7 @@ void PhysicsWorld::Impl::Restructure() {
     }
     e.owner = owner;
     c->attached_ = owner;
+    if (owner) owner->state_->owned.push_back(&e);
     e.info = ObjectInfo{c->isTrigger ? owner : nullptr, c, c->isTrigger};
     if (!e.shape.shape) continue;
     if (owner && !c->isTrigger) {
@@ -207,6 +230,7 @@ void PhysicsWorld::Impl::Restructure() {
 }
 
 void PhysicsWorld::Sync() {
+  impl_->Compact();
   if (dirty_) {
     dirty_ = false;
     // Bodies are built from their entities' poses: between frames those show drawn poses,
