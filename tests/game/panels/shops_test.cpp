@@ -264,3 +264,32 @@ TEST_F(Shops, TheCharacterShopSellsSuitsAndWearablesThatTheRiderWears) {
 
 }  // namespace
 }  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+// The ride's rider wears what the shops stored: the wearable in use and the suit's and the
+// helmet's colours; with no wearable stored, none.
+TEST_F(RideTest, TheRiderOfTheRideWearsTheStoredLooks) {
+  const char* kWears[] = {"Crest", "Backpack", "Scarf", "Pads"};
+  for (int wear : {-1, 1, 3}) {
+    SCOPED_TRACE(wear);
+    Prefs::DeleteAll();
+    if (wear >= 0) Prefs::SetInt("CurrentWearNum", wear);
+    Prefs::SetInt("CurrentSkinNum", 3);
+    Prefs::SetInt("CurrentWendralSkinNum", 2);
+    Load("Level1");
+    for (int i = 0; i < 4; ++i) {
+      Entity* e = engine.Find(std::string("Motorcycle/Chassis/Rider/Wears/") + kWears[i], true);
+      ASSERT_NE(e, nullptr) << kWears[i];
+      EXPECT_EQ(e->ActiveInHierarchy(), i == wear) << kWears[i];
+    }
+    auto* look = engine.Find("Motorcycle/Chassis/Rider")->GetComponent<RiderSkin>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->suit[0]->color, look->suitColors[3]);
+    EXPECT_EQ(look->helmet[0]->color, look->helmetColors[2]);
+  }
+}
+
+}  // namespace
+}  // namespace km::game::testing
