@@ -90,18 +90,18 @@ CARD_W, CARD_H, CARD_GAP = 320, 600, 40
 
 def bike_card(i, x, shop, path, looks=BIKES, kind="SkinItem"):
     cn, en, body, accent, price = looks[i]
-    used_comps, used_kids = in_use_mark("UsedBtn", (260, 100), True)
-    used_comps[0] = rect((0.5, 0), pos=(0, 40 + 50), size=(260, 100))
+    used_comps, used_kids = in_use_mark("UsedBtn", (260, 120), True)
+    used_comps[0] = rect((0.5, 0), pos=(0, 40 + 60), size=(260, 120))
     kids = [
         # The bike's colours: its body with a stripe of its accent.
         node("Swatch", [rect((0.5, 1), pos=(0, -(40 + 100)), size=(240, 200)), image("Pictures/white", body, raycast=False)],
              [node("Stripe", [rect((0, 0.5), (1, 0.5), pos=(0, -30), size=(0, 36)), image("Pictures/white", accent, raycast=False)])]),
         label("Name", cn, 44, INK, cn=cn, en=en, box=rect((0.5, 1), pos=(0, -(40 + 200 + 20 + 30)), size=(280, 60))),
-        node("PriceObj", [rect((0.5, 0), pos=(0, 40 + 100 + 40 + 40), size=(260, 80))], [
+        node("PriceObj", [rect((0.5, 0), pos=(0, 40 + 120 + 30 + 40), size=(260, 80))], [
             node("Icon", [rect((0, 0.5), pos=(20 + 32, 0), size=(64, 64)), image("Pictures/coin", raycast=False)]),
             label("Price", f"X{price}", 40, INK, box=rect((0, 0.5), pos=(104 + 70, 0), size=(140, 60)), align=MIDDLE_LEFT)]),
-        pill("BuyBtn", "Pictures/button_green", (0.5, 0), (0, 40 + 50), (260, 100), "购买", "Buy"),
-        pill("UseBtn", "Pictures/button_orange", (0.5, 0), (0, 40 + 50), (260, 100), "使用", "Use", active=False),
+        pill("BuyBtn", "Pictures/button_green", (0.5, 0), (0, 40 + 60), (260, 120), "购买", "Buy"),
+        pill("UseBtn", "Pictures/button_orange", (0.5, 0), (0, 40 + 60), (260, 120), "使用", "Use", active=False),
         node("UsedBtn", used_comps, used_kids, active=False),
     ]
     c = f"{path}/Item{i}"
@@ -118,7 +118,7 @@ def skin_shop_panel():
     cards = [bike_card(i, x, "SkinShopPanel", f"{p}/Items") for i, x in enumerate(xs)]
     items = node("Items", [stretch()], cards)
     counter = coin_counter("CoinsBtn", (0, 1), PAD + 170, width=340, fill="#1b2a4a", color=GOLD)
-    counter["components"][0] = rect((0, 1), pos=(PAD + 170, -(PAD + 20 + 50)), size=(340, 100))
+    counter["components"][0] = rect((0, 1), pos=(PAD + 170, -(PAD + 20 + 60)), size=(340, 120))
     form = node("Form", [stretch()], [
         node("Card", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
              [title("商店", "Shop"), counter, items, close_button((1600, 900))])])
@@ -136,15 +136,15 @@ def skin_shop_panel():
 def unlock_card(i, x, path):
     cn, en, color = HELMETS[i]
     c = f"{path}/Item{i}"
-    used_comps, used_kids = in_use_mark("UsedMark", (260, 100), False)
-    used_comps[0] = rect((0.5, 0), pos=(0, 40 + 50), size=(260, 100))
+    used_comps, used_kids = in_use_mark("UsedMark", (260, 120), False)
+    used_comps[0] = rect((0.5, 0), pos=(0, 40 + 60), size=(260, 120))
     kids = [
         node("Swatch", [rect((0.5, 1), pos=(0, -(40 + 100)), size=(200, 200)), image("Pictures/white", color, raycast=False)]),
         label("Name", cn, 44, INK, cn=cn, en=en, box=rect((0.5, 1), pos=(0, -(40 + 200 + 20 + 30)), size=(280, 60))),
-        pill("UnlockBtn", "Pictures/button_green", (0.5, 0), (0, 40 + 50), (260, 100), "解锁", "Unlock",
+        pill("UnlockBtn", "Pictures/button_green", (0.5, 0), (0, 40 + 60), (260, 120), "解锁", "Unlock",
              [node("VideoMark", [rect((0, 0.5), pos=(20 + 28, 0), size=(56, 56)), image("Pictures/video", raycast=False)])],
              label_box=rect((0, 0), (1, 1), pos=(38, 0), size=(-76, 0))),
-        pill("UnlockedBtn", "Pictures/button_orange", (0.5, 0), (0, 40 + 50), (260, 100), "使用", "Use", active=False),
+        pill("UnlockedBtn", "Pictures/button_orange", (0.5, 0), (0, 40 + 60), (260, 120), "使用", "Use", active=False),
         node("UsedMark", used_comps, used_kids, active=False),
     ]
     fields = {"id": i, "state": 0, "unlockBtn": f"{c}/UnlockBtn:Button", "unlockedBtn": f"{c}/UnlockedBtn:Button",
@@ -179,10 +179,10 @@ def shop_panel():
     wear = node("WearForm", [stretch()], [bike_card(i, x, "ShopPanel", f"{p}/WearForm", WEARS, "WearItem")
                                           for i, x in enumerate(xs)], active=False)
     counter = coin_counter("CoinsBtn", (0, 1), PAD + 170, width=340, fill="#1b2a4a", color=GOLD)
-    counter["components"][0] = rect((0, 1), pos=(PAD + 170, -(PAD + 20 + 50)), size=(340, 100))
+    counter["components"][0] = rect((0, 1), pos=(PAD + 170, -(PAD + 20 + 60)), size=(340, 120))
     # The tabs, right of the coins on the same row: 260 wide, 40 apart.
-    tabs = [pill("RoleBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130 + 300), -(PAD + 20 + 50)), (260, 100), "服装", "Suits"),
-            pill("WearBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130), -(PAD + 20 + 50)), (260, 100), "饰品", "Wearables")]
+    tabs = [pill("RoleBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130 + 300), -(PAD + 20 + 60)), (260, 120), "服装", "Suits"),
+            pill("WearBtn", "Pictures/button_blue", (1, 1), (-(PAD + 130), -(PAD + 20 + 60)), (260, 120), "饰品", "Wearables")]
     form = node("Form", [stretch()], [
         node("Card", [rect(size=(1600, 900)), image("Pictures/frame_panel")],
              [title("角色", "Rider"), counter] + tabs + [role, wear, close_button((1600, 900))])])

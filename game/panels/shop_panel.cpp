@@ -1,5 +1,6 @@
 #include "game/panels/shop_panel.h"
 
+#include "engine/ui/image.h"
 #include "game/bridge/ad_show.h"
 #include "game/panels/ride_actions.h"
 #include "game/panels/skin_shop_panel.h"
@@ -57,6 +58,8 @@ void ShopPanel::Init() {
   BindWithSound(WearBtn.Get(), [this] { ChangeWearForm(); });
   ItemStates(ItemKind::RoleSkins()).Mend();
   ItemStates(ItemKind::Wears()).Mend();
+  if (RoleForm && RoleForm->ActiveSelf()) ChangeRoleForm();
+  else ChangeWearForm();
   RefItem();
   RefWearItem();
 }
@@ -74,14 +77,26 @@ void ShopPanel::HidePanel(std::function<void()> cellBack) {
   AdShow::AdHome();
 }
 
+namespace {
+// The tab of the page shown is bright, the other one dimmed.
+void MarkTab(const Ref<Button>& tab, bool shown) {
+  if (Image* img = tab ? tab->GetComponent<Image>() : nullptr)
+    img->color = shown ? Color::White() : Color(0.62f, 0.67f, 0.74f);
+}
+}  // namespace
+
 void ShopPanel::ChangeRoleForm() {
   if (Entity* e = RoleForm.Get()) e->SetActive(true);
   if (Entity* e = WearForm.Get()) e->SetActive(false);
+  MarkTab(RoleBtn, true);
+  MarkTab(WearBtn, false);
 }
 
 void ShopPanel::ChangeWearForm() {
   if (Entity* e = RoleForm.Get()) e->SetActive(false);
   if (Entity* e = WearForm.Get()) e->SetActive(true);
+  MarkTab(RoleBtn, false);
+  MarkTab(WearBtn, true);
 }
 
 void ShopPanel::ChangeCoins() {

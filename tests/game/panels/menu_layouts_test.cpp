@@ -63,7 +63,7 @@ class MenuLayouts : public ::testing::Test, public RideWorld {
       if (!t) return;
       const auto* lang = e.GetComponent<LanguageTextComponent>();
       if (!lang) {
-        EXPECT_EQ(t->GetText().find_first_not_of("0123456789+-/: "), std::string::npos)
+        EXPECT_EQ(t->GetText().find_first_not_of("0123456789+-/: X"), std::string::npos)
             << e.Parent()->Name() << "/" << e.Name() << " shows words in one language only";
         return;
       }
@@ -105,9 +105,38 @@ TEST_F(MenuLayouts, TheMainMenuKeepsItsButtonsLargeApartAndInsideTheScreenMargin
   ExpectTexts(main->entity());
 }
 
+// The garage covers the screen like the main menu: its controls keep the margin, their size
+// and their gaps, over the 3D stand in the middle.
+TEST_F(MenuLayouts, TheGarageKeepsItsControlsLargeApartAndInsideTheScreenMargin) {
+  BasePanel* garage = UIManager::Instance().ShowPanel("GaragePanel");
+  ASSERT_NE(garage, nullptr);
+  Frames(60);
+  const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+  const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
+  std::vector<Entity*> buttons = Buttons(garage->entity());
+  EXPECT_EQ(buttons.size(), 5u) << "back, coins, two arrows, buy";
+  for (Entity* e : buttons) {
+    ExpectLarge(*e);
+    UiBox b = CanvasBox(*e);
+    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
+    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
+    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
+  }
+  for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t j = i + 1; j < buttons.size(); ++j) {
+      UiBox a = CanvasBox(*buttons[i]), b = CanvasBox(*buttons[j]);
+      float gap = std::max(std::max(b.x - a.xMax(), a.x - b.xMax()),
+                           std::max(b.y - a.yMax(), a.y - b.yMax()));
+      EXPECT_GE(gap, kGap - kSlack) << buttons[i]->Name() << " and " << buttons[j]->Name();
+    }
+  ExpectTexts(garage->entity());
+}
+
 TEST_F(MenuLayouts, DialogButtonsAreLargeAndOnTheirCard) {
   for (const char* name : {"LevelPanel", "GetCoinsPanel", "BrawnPanel", "UnlockPanel",
-                           "SettingPanel", "ExitPanel", "LogoutPanel", "SidebarPanel"}) {
+                           "SettingPanel", "ExitPanel", "LogoutPanel", "SidebarPanel", "SkinShopPanel",
+                           "UnlockSkinShopPanel", "ShopPanel"}) {
     SCOPED_TRACE(name);
     BasePanel* panel = UIManager::Instance().ShowPanel(name);
     ASSERT_NE(panel, nullptr);
