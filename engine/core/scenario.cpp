@@ -1,5 +1,7 @@
 #include "engine/core/scenario.h"
 
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -91,15 +93,50 @@ std::vector<ScenarioLine> ParseScenario(const std::string& text, const std::stri
   return out;
 }
 
+struct ScenarioLog::Sink : LogSink {
+  mutable std::mutex mutex;
+  std::vector<std::pair<std::string, bool>> watched;  // text, seen
+  std::string last;
+  void Write(LogLevel, std::string_view line) override {
+    std::lock_guard lock(mutex);
+    for (auto& [text, seen] : watched)
+      if (!seen && line.find(text) != std::string_view::npos) seen = true;
+    last.assign(line.substr(0, 2000));
+  }
+};
+
+ScenarioLog::ScenarioLog(std::vector<std::string> watched) : sink_(std::make_shared<Sink>()) {
+  for (auto& t : watched) sink_->watched.emplace_back(std::move(t), false);
+  Log::AddSink(sink_);
+}
+ScenarioLog::~ScenarioLog() { Log::RemoveSink(sink_); }
+
+bool ScenarioLog::Contains(const std::string& text) const {
+  std::lock_guard lock(sink_->mutex);
+  for (auto& [t, seen] : sink_->watched)
+    if (t == text) return seen;
+  return false;
+}
+
+std::string ScenarioLog::LastLine() const {
+  std::lock_guard lock(sink_->mutex);
+  return sink_->last;
+}
+
 ScenarioResult RunScenario(const std::string& text, const std::string& file, Engine& engine,
                            std::function<void()> frame) {
-  LogCapture capture;
   std::vector<ScenarioLine> lines;
   try {
     lines = ParseScenario(text, file);
   } catch (const ScenarioFailure& f) {
     return {false, f.what()};
   }
+  // Only the texts the script looks for are watched: a long run keeps no lines.
+  std::vector<std::string> watched;
+  for (auto& l : lines)
+    if ((l.words[0] == "expect-log" || l.words[0] == "expect-no-log") && l.words.size() == 2)
+      watched.push_back(l.words[1]);
+  ScenarioLog capture(std::move(watched));
   const auto& commands = ScenarioCommands::All();
   for (auto& l : lines)
     if (!commands.count(l.words[0]))
@@ -168,8 +205,8 @@ ScenarioRegistrar expectLog{
     [](ScenarioContext& ctx, const auto& a) {
       ScenarioContext::Arity(a, 1, 1, "expect-log TEXT");
       if (!ctx.log().Contains(a[0])) {
-        auto lines = ctx.log().Lines();
-        std::string last = lines.empty() ? "no log lines" : "last line: " + lines.back().text;
+        std::string line = ctx.log().LastLine();
+        std::string last = line.empty() ? "no log lines" : "last line: " + line;
         ScenarioContext::Fail(fmt::format("expected a log line containing '{}', saw {}", a[0], last));
       }
     }};

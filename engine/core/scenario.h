@@ -19,9 +19,28 @@ struct ScenarioFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a script asks of the log ("expect-log TEXT": a line seen since the script started),
+// kept for a run of any length without keeping the lines: for each text the script names,
+// whether a line held it; and the last line, for messages.
+class ScenarioLog {
+ public:
+  explicit ScenarioLog(std::vector<std::string> watched);
+  ~ScenarioLog();
+  ScenarioLog(const ScenarioLog&) = delete;
+  ScenarioLog& operator=(const ScenarioLog&) = delete;
+  // True when a line held `text` since the script started. A text the script does not
+  // name is not watched: false.
+  bool Contains(const std::string& text) const;
+  std::string LastLine() const;  // empty before the first line
+
+ private:
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
 class ScenarioContext {
  public:
-  ScenarioContext(Engine& engine, std::function<void()> frame, const LogCapture& log)
+  ScenarioContext(Engine& engine, std::function<void()> frame, const ScenarioLog& log)
       : engine_(engine), frame_(std::move(frame)), log_(log) {}
   Engine& engine() { return engine_; }
   // Runs one whole frame the way the program does (drawing included in a window).
@@ -30,7 +49,7 @@ class ScenarioContext {
     for (long long i = 0; i < n && !QuitRequested(); ++i) frame_();
   }
   bool QuitRequested() const;
-  const LogCapture& log() const { return log_; }
+  const ScenarioLog& log() const { return log_; }
   [[noreturn]] static void Fail(const std::string& what) { throw ScenarioFailure(what); }
   // Helpers for argument checking.
   static double Number(const std::string& text, const char* what);
@@ -43,7 +62,7 @@ class ScenarioContext {
  private:
   Engine& engine_;
   std::function<void()> frame_;
-  const LogCapture& log_;
+  const ScenarioLog& log_;
   std::map<std::string, std::string> vars_;
 };
 

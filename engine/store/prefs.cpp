@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 
 namespace km {
 
@@ -44,6 +45,25 @@ T Get(const std::string& key, const T& def) {
   if (it == v.end()) return def;
   if (const T* p = std::get_if<T>(&it->second)) return *p;
   return def;
+}
+
+// "TestCoins = int 5; Name = string \"ann\"", at most a few keys, texts clipped.
+std::string Describe(const std::map<std::string, std::optional<PrefValue>>& changes, bool deleteAll) {
+  std::string out = deleteAll ? "(all keys deleted)" : "";
+  int shown = 0;
+  for (const auto& [k, v] : changes) {
+    if (++shown > 12) {
+      out += fmt::format("; ... {} more", changes.size() - 12);
+      break;
+    }
+    out += out.empty() ? "" : "; ";
+    out += Quote(k, 60) + " = ";
+    if (!v) out += "deleted";
+    else if (auto* i = std::get_if<int>(&*v)) out += fmt::format("int {}", *i);
+    else if (auto* f = std::get_if<float>(&*v)) out += fmt::format("float {}", *f);
+    else out += "string \"" + Quote(std::get<std::string>(*v), 60) + "\"";
+  }
+  return out;
 }
 
 void Set(const std::string& key, PrefValue value) {
@@ -97,10 +117,14 @@ bool Prefs::Save() {
     for (const auto& [k, v] : s.values) s.changes[k] = v;
   }
   if (s.changes.empty() && !s.deleteAll) return true;
+  // Before and after the commit, for tools that check what a killed run kept
+  // (tools/store_crash.py): the file always has them, the console only when verbose.
+  Log::Debug("prefs: saving " + Describe(s.changes, s.deleteAll));
   if (!s.backend->Commit(s.changes, s.deleteAll)) {
     Log::Error("prefs: saving failed; the changes stay in memory and the next save retries");
     return false;
   }
+  Log::Debug("prefs: saved");
   s.changes.clear();
   s.deleteAll = false;
   return true;

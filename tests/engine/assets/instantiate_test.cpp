@@ -105,6 +105,47 @@ TEST_F(AssetHooks, InstantiateWorksFromInsideAHookDuringAFrame) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"Start root", "Update root"}));
 }
 
+// A template that makes a copy of a file holding itself (a bike whose wheel-dust template is
+// that bike) is refused with the chain of files, instead of copying itself for ever in the
+// first frame; templates that end are made as before.
+TEST_F(AssetTest, ATemplateThatInstantiatesItselfIsRefusedWithItsChain) {
+  auto copier = [](const char* name, const char* spawn) {
+    return std::string(R"({"name": ")") + name +
+           R"(", "components": [{"type": "AssetTestCopier", "fields": {"spawn": ")" + spawn + R"("}}]})";
+  };
+  WriteAsset("Templates/Bike", copier("Bike", "Templates/Bike"));
+  WriteAsset("Templates/BikeA", copier("BikeA", "Templates/DustA"));
+  WriteAsset("Templates/DustA", copier("DustA", "Templates/BikeA"));
+  WriteAsset("Templates/Plain", R"({"name": "Dust"})");
+  WriteAsset("Templates/Ends", copier("Ends", "Templates/Plain"));
+  struct Case {
+    const char* level;   // what the level's bike names
+    const char* chain;   // the refusal, or null when it is made
+    int copies;
+  } cases[] = {
+      {"Templates/Bike", "Templates/Bike -> Templates/Bike", 0},
+      {"Templates/DustA", "Templates/DustA -> Templates/BikeA -> Templates/DustA", 0},
+      {"Templates/Ends", nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    log.Clear();
+    AssetTestCopier::copiesMade = 0;
+    Entity* bike = engine.CreateEntity("LevelBike");
+    bike->AddComponent<AssetTestCopier>()->spawn.path = c.level;
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 60);
+    EXPECT_EQ(AssetTestCopier::copiesMade, c.copies);
+    if (c.chain) {
+      EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("it instantiates itself again: ") + c.chain));
+    } else {
+      EXPECT_FALSE(log.Contains("instantiates itself"));
+    }
+    std::vector<Entity*> roots;
+    for (auto& r : engine.ActiveScene().Roots()) roots.push_back(r.get());
+    for (Entity* r : roots) DestroyImmediate(r);
+  }
+}
+
 TEST_F(AssetHooks, AFailedInstantiateInsideAFrameLeavesNothingAndRunsNoHook) {
   WriteAsset("Templates/Broken", R"({"name": "Root",
     "components": [{"type": "AssetTestProbe", "fields": {"label": "first"}}],

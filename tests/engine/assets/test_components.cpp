@@ -3,4 +3,5 @@
 namespace km::test {
 KM_REGISTER_COMPONENT(AssetTestKinds);
 KM_REGISTER_COMPONENT(AssetTestProbe);
+KM_REGISTER_COMPONENT(AssetTestCopier);
 }  // namespace km::test

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/assets/registry.h"
+#include "engine/assets/resources.h"
+#include "engine/core/component.h"
 
 namespace km::test {
 
@@ -95,6 +97,19 @@ class AssetTestProbe : public Component {
  private:
   void Record(const char* hook) {
     if (gAssetHooks) gAssetHooks->push_back(std::string(hook) + " " + label);
+  }
+};
+
+// Makes a copy of its template when it starts, as a bike makes its wheel dust. Stops after
+// a few hundred copies so a fault shows as a count, not a hang.
+class AssetTestCopier : public Component {
+ public:
+  static inline int copiesMade = 0;
+  AssetPath spawn;
+  void VisitFields(FieldVisitor& v) override { v.Field("spawn", spawn); }
+  void OnStart() override {
+    if (spawn.Empty() || copiesMade >= 300) return;
+    if (Resources::Instantiate(spawn.path)) ++copiesMade;
   }
 };
 
