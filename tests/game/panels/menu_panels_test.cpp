@@ -229,20 +229,26 @@ TEST_F(MenuPanels, LevelModeOpensTheLevelSelectOverTheMenu) {
 }
 
 // Buttons of panels that the game does not have yet say so in the log and open nothing.
-TEST_F(MenuPanels, ButtonsOfPanelsStillToComeLogTheirMissingLayout) {
+TEST_F(MenuPanels, TheRewardButtonsOpenTheirPanelsAndOnesStillToComeLogTheirMissingLayout) {
   auto* main = Shown<MainPanel>();
   ASSERT_NE(main, nullptr);
   struct Case {
     Button* button;
     const char* panel;
-  } cases[] = {{main->signBtn.Get(), "SignPanel"},
-               {main->turnBtn.Get(), "TurnPanel"},
-               {main->packBtn.Get(), "PackPanel"}};
+    bool built;
+  } cases[] = {{main->signBtn.Get(), "SignPanel", true},
+               {main->turnBtn.Get(), "TurnPanel", false},
+               {main->packBtn.Get(), "PackPanel", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.panel);
     Click(c.button);
-    EXPECT_FALSE(UIManager::Instance().IsRegistered(c.panel));
-    EXPECT_EQ(log.Count(std::string("layout UI/") + c.panel + " is missing"), 1);
+    Tick(60);
+    EXPECT_EQ(Open(c.panel), c.built);
+    EXPECT_EQ(log.Count(std::string("layout UI/") + c.panel + " is missing"), c.built ? 0 : 1);
+    if (c.built) {
+      UIManager::Instance().HidePanel(c.panel);
+      Tick(60);
+    }
   }
   Click(main->privacyBtn.Get());
   Click(main->moveBtn.Get());

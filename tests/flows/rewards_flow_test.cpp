@@ -1,0 +1,24 @@
+// The reward panels through the real program, from the menu scene.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program_run.h"
+
+namespace {
+
+using km::test::ProgramRun;
+using km::test::RunProgram;
+
+ProgramRun Play(const std::string& script) {
+  return RunProgram(std::string("--lang en --scene MenuScene --script ") + KM_TEST_DIR +
+                    "/flows/" + script);
+}
+
+TEST(RewardsFlow, TheSignInGrantsEachDayOnceAndAMissedDayByAWatchedVideo) {
+  ProgramRun r = Play("sign_in.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+}
+
+}  // namespace
