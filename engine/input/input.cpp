@@ -130,6 +130,8 @@ void InputService::Update(double dt) {
     else Apply(r);
   }
 
+  pads_.Update();
+
   touches_.clear();
   for (auto& f : fingers_)
     touches_.push_back({f.id, f.pos, f.pos - f.lastPos, f.phase});
@@ -239,6 +241,7 @@ void InputService::FingerChange(int id, TouchPhase phase, Vec2 pos, bool fromMou
 }
 
 void InputService::ReleaseEverything() {
+  pads_.QueueReleaseAll();
   for (int k = 0; k < int(Key::Count); ++k)
     if (keys_[k]) keys_[k] = false, keysUp_[k] = true;
   for (int b = 0; b < 3; ++b)

@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
+#include "engine/input/gamepad.h"
 #include "engine/math/vec.h"
 
 namespace km {
@@ -105,6 +106,10 @@ class InputService : public Service {
   bool MouseAsTouch() const { return mouseAsTouch_; }
   void SetMouseAsTouch(bool on) { mouseAsTouch_ = on; }
 
+  // Game controllers (gamepads); applied at the same input stage as the keys.
+  Gamepads& Pads() { return pads_; }
+  const Gamepads& Pads() const { return pads_; }
+
   // The pointer changes of this frame (the UI event system reads these).
   const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
   // Fired at the Input stage for every pointer change, after the frame's state is set.
@@ -145,6 +150,7 @@ class InputService : public Service {
   std::vector<PointerEvent> pointerEvents_;
   std::vector<PointerEvent> pendingPointer_;
   Event<const PointerEvent&> onPointer_;
+  Gamepads pads_;
   std::map<std::string, AxisSettings> axes_;
   std::map<std::string, float> axisValues_;
   mutable std::set<std::string> warnedAxes_;

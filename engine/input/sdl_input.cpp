@@ -2,7 +2,68 @@
 
 #include <SDL2/SDL.h>
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+
 namespace km {
+
+SdlInput::SdlInput(InputService& input) : input_(input) {
+  // Pads already plugged in are reported as "added" events by SDL after this.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllersInit_ = true;
+  else Log::Warning(fmt::format("Gamepads unavailable: {}", SDL_GetError()));
+}
+
+SdlInput::~SdlInput() {
+  for (auto& [id, gc] : controllers_) SDL_GameControllerClose(gc);
+  if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInput::ControllerAdded(int deviceIndex) {
+  SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+  if (!gc) {
+    Log::Warning(fmt::format("A gamepad could not be opened: {}", SDL_GetError()));
+    return;
+  }
+  int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+  for (auto& c : controllers_)
+    if (c.first == id) {  // already open (the same pad reported again)
+      SDL_GameControllerClose(gc);
+      return;
+    }
+  controllers_.push_back({id, gc});
+  input_.Pads().QueueConnected(id);
+}
+
+void SdlInput::ControllerRemoved(int instanceId) {
+  for (size_t i = 0; i < controllers_.size(); ++i)
+    if (controllers_[i].first == instanceId) {
+      SDL_GameControllerClose(controllers_[i].second);
+      controllers_.erase(controllers_.begin() + long(i));
+      input_.Pads().QueueRemoved(instanceId);
+      return;
+    }
+}
+
+namespace {
+PadButton PadButtonFromSdl(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+    default: return PadButton::Count;
+  }
+}
+}  // namespace
 
 Key SdlInput::KeyFromSdl(SDL_Keycode c) {
   if (c >= SDLK_a && c <= SDLK_z) return Key(int(Key::A) + (c - SDLK_a));
@@ -61,6 +122,33 @@ bool SdlInput::Handle(const SDL_Event& e) {
       TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                       : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
       input_.QueueFinger(int(e.tfinger.fingerId & 0x7fffffff), ph, p);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      ControllerAdded(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ControllerRemoved(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      input_.Pads().QueueButton(e.cbutton.which, PadButtonFromSdl(e.cbutton.button),
+                                e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      // SDL's sticks are -32768 .. 32767 with down positive; ours have up positive.
+      float v = e.caxis.value >= 0 ? e.caxis.value / 32767.f : e.caxis.value / 32768.f;
+      PadAxis a = PadAxis::Count;
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: a = PadAxis::LeftX; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: a = PadAxis::LeftY, v = -v; break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: a = PadAxis::RightX; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: a = PadAxis::RightY, v = -v; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = PadAxis::TriggerLeft; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = PadAxis::TriggerRight; break;
+        default: break;
+      }
+      input_.Pads().QueueAxis(e.caxis.which, a, v);
       return true;
     }
     default:

@@ -3,6 +3,7 @@
 #include "game/audio/bk_music.h"
 #include "game/panels/pause_panel.h"
 #include "game/ride/ride_commands.h"
+#include "game/ride/touch_button_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -70,6 +71,13 @@ void GamePanel::Init() {
     b->onPointerUp.AddListener([this] { SetMotor(0); });
   }
   if (TouchButton* b = pauseBtn.Get()) b->onPointerUp.AddListener([this] { OpenPause(); });
+  // The screen's fingers: each held button shows its pressed colour, one finger per button,
+  // a finger on a covered button takes nothing. The commands come from the pointer path.
+  if (!GetComponent<TouchButtonManager>()) {
+    auto* manager = entity().AddComponent<TouchButtonManager>();
+    for (auto* ref : {&leftBtn, &rightBtn, &accelBtn, &barkeBtn, &pauseBtn})
+      if (TouchButton* b = ref->Get()) manager->touchButtons.push_back(Ref<TouchButton>(b));
+  }
 }
 
 void GamePanel::OnUpdate() {

@@ -7,6 +7,21 @@ namespace km::game {
 
 KM_REGISTER_COMPONENT(RideKeyboard);
 
+PadRide RideFromPad(const Gamepads& pads) {
+  PadRide r;
+  float x = pads.Axis(PadAxis::LeftX);
+  bool left = pads.Button(PadButton::DpadLeft) || x < -0.5f;
+  bool right = pads.Button(PadButton::DpadRight) || x > 0.5f;
+  if (left != right) r.steer = left ? -1 : 1;
+  bool gas = pads.Axis(PadAxis::TriggerRight) > 0.5f || pads.Button(PadButton::A);
+  bool brake = pads.Axis(PadAxis::TriggerLeft) > 0.5f || pads.Button(PadButton::B) ||
+               pads.Button(PadButton::X);
+  // Both held: the brake wins, as a rider's hand on the lever would.
+  if (brake) r.motor = -1;
+  else if (gas) r.motor = 1;
+  return r;
+}
+
 void RideKeyboard::VisitFields(FieldVisitor&) {}
 
 void RideKeyboard::OnEnable() {
@@ -15,6 +30,7 @@ void RideKeyboard::OnEnable() {
 
 void RideKeyboard::OnDisable() {
   if (hook_ != 0) engine().RemoveStageHook(hook_);
+  lastPad_ = {};
   hook_ = 0;
 }
 
@@ -38,6 +54,13 @@ void RideKeyboard::ReadKeys() {
   drive(commands.motorInput, Key::Up, Key::W, 1);
   drive(commands.motorInput, Key::Down, Key::S, -1);
   if (down(Key::Escape, Key::P)) commands.pauseRequested = true;
+
+  const Gamepads& pads = in->Pads();
+  PadRide pad = RideFromPad(pads);
+  if (pad.steer != lastPad_.steer) commands.steerInput = pad.steer;
+  if (pad.motor != lastPad_.motor) commands.motorInput = pad.motor;
+  lastPad_ = pad;
+  if (pads.ButtonDown(PadButton::Start)) commands.pauseRequested = true;
 }
 
 }  // namespace km::game
