@@ -135,5 +135,28 @@ void BM_StaticCollidersBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticCollidersBuild)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same with the boxes overlapping their neighbours in a row (0.5 m apart, 1 m wide), and
+// ten steps: static colliders that touch one another must cost no more.
+void BM_StaticPileBuild(benchmark::State& state) {
+  const int n = int(state.range(0));
+  LogCapture quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) {
+      Entity* e = engine->CreateEntity("Box");
+      e->transform().SetPosition({0.5f * float(i % 200), 0, 0.5f * float(i / 200)});
+      e->AddComponent<BoxCollider>();
+    }
+    for (int i = 0; i < 10; ++i) engine->Frame(0.02);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  PerEntity(state, n);
+}
+BENCHMARK(BM_StaticPileBuild)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 }  // namespace km

@@ -45,6 +45,7 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::Bullet() { return impl_->world.get(); }
+long long PhysicsWorld::PairChecks() const { return impl_->filter.checks; }
 
 void PhysicsWorld::SetGravity(Vec3 g) {
   if (!g.IsFinite()) return Log::Error("physics: non-finite gravity ignored");

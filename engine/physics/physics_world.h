@@ -39,6 +39,9 @@ class PhysicsWorld : public Service {
   void ShowDrawnPoses(float fraction);
   bool Interpolates() const { return interpolate_; }
   void SetInterpolation(bool on);
+  // Pairs of objects the broadphase has asked about since the world was made: the work of
+  // finding pairs, which grows with what moving objects meet, never with static pairs.
+  long long PairChecks() const;
   // Steps since the world was made (or last rebuilt).
   long long StepCount() const { return steps_; }
   // Drops every contact and overlap and makes a fresh Bullet world with the live objects.

@@ -33,7 +33,9 @@ inline Vec3 AbsScale(const Entity& e) {
 // Only pairs with a moving body in them are worth testing; a body never touches its own
 // colliders.
 struct PairFilter : btOverlapFilterCallback {
+  mutable long long checks = 0;  // pairs the broadphase asked about (tests, benchmarks)
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    ++checks;
     auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* ia = static_cast<ObjectInfo*>(a->getUserPointer());
