@@ -162,3 +162,42 @@ std::optional<NexaNaviteAdData> ParseNativeAdData(std::string_view json, std::st
 }
 
 }  // namespace km::game
+
+namespace km::game {
+
+std::string ConfigToJson(const NexaADConfig& c) {
+  nlohmann::json j = {{"closeBgBtn", c.closeBgBtn},       {"isTest", c.isTest},
+                      {"isTextBtn", c.isTextBtn},         {"closeBtnWidth", c.closeBtnWidth},
+                      {"closeBtnHeight", c.closeBtnHeight}, {"closePosX", c.closePosX},
+                      {"closePosY", c.closePosY}};
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string NativeAdDataToJson(const NexaNaviteAdData& d) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& it : d.adList)
+    list.push_back({{"adId", it.adId},
+                    {"title", it.title},
+                    {"desc", it.desc},
+                    {"source", it.source},
+                    {"icon", it.icon},
+                    {"imgUrlList", it.imgUrlList},
+                    {"videoUrlList", it.videoUrlList},
+                    {"videoRatio", it.videoRatio},
+                    {"logoUrl", it.logoUrl},
+                    {"clickBtnTxt", it.clickBtnTxt},
+                    {"creativeType", it.creativeType},
+                    {"interactionType", it.interactionType}});
+  nlohmann::json j = {{"adList", list},
+                      {"code", d.code},
+                      {"config", nlohmann::json::parse(ConfigToJson(d.config))},
+                      {"icon",
+                       {{"type", d.icon.type},
+                        {"horizontal", d.icon.horizontal},
+                        {"vertical", d.icon.vertical},
+                        {"horizontal_num", d.icon.horizontal_num},
+                        {"vertical_num", d.icon.vertical_num}}}};
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace km::game

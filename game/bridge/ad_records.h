@@ -46,4 +46,9 @@ std::optional<RpkADInfo> ParseRpkADInfo(std::string_view json, std::string* erro
 std::optional<NexaNaviteAdData> ParseNativeAdData(std::string_view json,
                                                   std::string* error = nullptr);
 
+// The record and its config written back as JSON (for the view's log lines); texts that
+// are no valid UTF-8 are written with replacement characters.
+std::string NativeAdDataToJson(const NexaNaviteAdData& record);
+std::string ConfigToJson(const NexaADConfig& config);
+
 }  // namespace km::game

@@ -115,6 +115,10 @@ void ClientIdeMessage::OnCreate() {
     Log::Error("没有添加隐私政策UI!");
   if (!Resources::Instantiate("Templates/NexaOperate", &entity()))
     Log::Error("cannot load the resource 'Templates/NexaOperate': no operate-event handler");
+  // The two native-ad views live under the receiver for the whole run, like the handler.
+  for (const char* view : {"Templates/ADCanvasInfo", "Templates/ADCanvasIconInfo"})
+    if (!Resources::Instantiate(view, &entity()))
+      Log::Error(std::string("cannot load the resource '") + view + "': no native-ad view");
 
   initChannel = Channel::Null;
   mail.clear();

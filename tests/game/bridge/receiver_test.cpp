@@ -442,6 +442,12 @@ TEST_F(Receiver, TextShortcutParameterAndPathAnswers) {
 }
 
 TEST_F(Receiver, ViewMessagesWithoutTheirViewsOnlyLog) {
+  // The receiver makes both views; taken away, the messages only log.
+  for (const char* view : {"ADCanvasInfo", "ADCanvasIconInfo"}) {
+    Entity* made = receiver->entity().Find(view);
+    ASSERT_NE(made, nullptr) << view;
+    DestroyImmediate(made);
+  }
   struct Case {
     const char* method;
     const char* text;

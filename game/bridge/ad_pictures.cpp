@@ -1,0 +1,56 @@
+#include "game/bridge/ad_pictures.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/host/log_text.h"
+#include "engine/host/picture.h"
+#include "engine/render/renderer.h"
+
+namespace km::game {
+
+AdPictures::AdPictures(std::string viewName, bool verbose, const net::FetchLimits& limits)
+    : viewName_(std::move(viewName)), verbose_(verbose), fetcher_(limits) {}
+
+void ClearPicture(Image* slot) {
+  if (slot) slot->SetSprite(AssetPath{});
+}
+
+void AdPictures::Load(const std::string& address, Ref<Image> slot, int slotIndex) {
+  if (verbose_) Log::Info("开始加载图片" + host::ClipForLog(address));
+  unsigned generation = generation_;
+  std::string name = fmt::format("ad-picture/{}/{}", viewName_, slotIndex);
+  bool verbose = verbose_;
+  fetcher_.Get(address, [this, generation, slot, name, verbose](net::FetchResult r) {
+    if (verbose) Log::Info(fmt::format("{}请求完毕", r.ok ? "True" : "False"));
+    if (!r.ok) {
+      Log::Error(r.error + "-----------------");
+      return;
+    }
+    std::string error;
+    std::shared_ptr<host::Picture> picture = host::DecodePicture(r.body, &error);
+    if (!picture) {
+      Log::Error("the picture cannot be read: " + error + "-----------------");
+      return;
+    }
+    // Arrived after a reset or for an older ad: not this ad's picture any more.
+    if (generation != generation_) return;
+    Image* image = slot.Get();
+    if (!image || image->IsDestroyed()) return;
+    picture->pivot = {0, 0};
+    std::string shown = fmt::format("{}x{}", picture->width, picture->height);
+    if (auto* renderer = Engine::Current().GetService<Renderer>()) {
+      PixelImage pixels;
+      pixels.width = picture->width;
+      pixels.height = picture->height;
+      pixels.rgba = std::move(picture->rgba);
+      renderer->SetImage(name, std::move(pixels));
+    }
+    image->SetSprite(AssetPath{name});
+    if (verbose) Log::Info("图片加载完成" + shown);
+  });
+  if (verbose_) Log::Info("请求中");
+}
+
+}  // namespace km::game
