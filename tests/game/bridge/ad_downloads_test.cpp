@@ -1,0 +1,142 @@
+// Picture downloads of the native-ad views against a real HTTP server on 127.0.0.1 started
+// by the test (tests/fixtures/ad_picture_server.py) and ended by its process id: a picture
+// downloaded and shown, and each way a download fails ending with its error line, the slot
+// empty and the ad still shown.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/net/http_fetch.h"
+#include "game/bridge/ad_canvas_icon_info.h"
+#include "game/bridge/ad_canvas_info.h"
+#include "tests/game/bridge/bridge_fixture.h"
+
+namespace km::game::testing {
+namespace {
+
+// The fixture server, running while the object lives.
+class PictureServer {
+ public:
+  PictureServer() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execlp("python3", "python3", KM_TEST_DIR "/fixtures/ad_picture_server.py", (char*)nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
+    if (f) fclose(f);
+  }
+  ~PictureServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+class AdDownloads : public BridgeTest {
+ protected:
+  void SetUp() override {
+    // Short times so the server that never answers ends the test quickly.
+    engine.Service<AdDownloadLimits>().limits.totalTimeoutMs = 1500;
+    engine.Service<AdDownloadLimits>().limits.connectTimeoutMs = 1000;
+    BridgeTest::SetUp();
+    full = engine.FindObjectOfType<ADCanvasInfo>(true);
+    ASSERT_NE(full, nullptr);
+    ASSERT_GT(server.port(), 0) << "the fixture server did not start";
+  }
+  // Frames until the view has no download on its way (at most ~5 s).
+  void Settle() {
+    for (int i = 0; i < 1000 && full->PendingDownloads() > 0; ++i) {
+      engine.Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(full->PendingDownloads(), 0u);
+  }
+  void ShowBigPicture(const std::string& address) {
+    Send("callNaviteData", R"({"code":200,"adList":[{"adId":"d1","creativeType":2,"imgUrlList":[")" +
+                               address + R"("]}]})");
+  }
+  PictureServer server;
+  ADCanvasInfo* full = nullptr;
+};
+
+TEST_F(AdDownloads, APictureIsDownloadedAndShown) {
+  ShowBigPicture(server.Url("/pic.png"));
+  EXPECT_TRUE(log.Contains("开始加载图片"));
+  EXPECT_TRUE(log.Contains("请求中"));
+  Settle();
+  EXPECT_TRUE(log.Contains("True请求完毕"));
+  EXPECT_TRUE(log.Contains("图片加载完成8x6"));
+  EXPECT_EQ(full->AdImage->sprite.path, "ad-picture/full/0");
+  EXPECT_TRUE(full->NativeAd->ActiveInHierarchy());
+}
+
+TEST_F(AdDownloads, EachFailureLogsLeavesTheSlotEmptyAndKeepsTheAd) {
+  struct Case {
+    std::string address;
+    const char* line;  // part of the error line
+  } cases[] = {
+      {server.Url("/missing"), "HTTP status 404"},
+      {server.Url("/reset"), "-----------------"},
+      {server.Url("/hang"), "-----------------"},
+      {server.Url("/big"), "the body is larger than the cap"},
+      {server.Url("/loop"), "-----------------"},
+      {server.Url("/toftp"), "-----------------"},
+      {"file:///etc/passwd", "only http and https addresses are fetched"},
+      {"ftp://127.0.0.1/pic.png", "only http and https addresses are fetched"},
+      {server.Url("/notpic"), "the picture cannot be read"},
+      {server.Url("/huge.png"), "the picture cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    log.Clear();
+    ShowBigPicture(c.address);
+    Settle();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.line));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "-----------------"));
+    EXPECT_FALSE(log.Contains("图片加载完成"));
+    EXPECT_TRUE(full->AdImage->sprite.Empty());
+    EXPECT_TRUE(full->NativeAd->ActiveInHierarchy());
+  }
+}
+
+TEST_F(AdDownloads, APictureArrivingAfterANewerAdIsDropped) {
+  ShowBigPicture(server.Url("/slow.png"));
+  // A newer ad with no picture before the first picture arrives.
+  Send("callNaviteData", R"({"code":200,"adList":[{"adId":"d2","creativeType":5}]})");
+  Settle();
+  EXPECT_TRUE(full->AdImage->sprite.Empty());
+  EXPECT_EQ(full->adId, "d2");
+}
+
+TEST(HttpFetch, OnlyHttpAndHttpsAddressesAreFetchable) {
+  for (const char* ok : {"http://a", "HTTPS://example.org/x.png", "http://127.0.0.1:8/p"})
+    EXPECT_TRUE(net::IsFetchableAddress(ok)) << ok;
+  for (const char* bad : {"", "http://", "https:///x", "file:///etc/passwd", "ftp://x/y",
+                          "gopher://x", "javascript:alert(1)", "/etc/passwd", "httpx://a"})
+    EXPECT_FALSE(net::IsFetchableAddress(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace km::game::testing
