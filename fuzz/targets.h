@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <cmath>
+
+#include "game/bridge/ad_placement.h"
 #include "game/bridge/ad_records.h"
 #include "game/bridge/channel.h"
 #include "game/bridge/picture_message.h"
@@ -44,9 +47,16 @@ inline void RpkAdInfoMessage(const uint8_t* data, size_t size) {
   (void)game::ParseRpkADInfo(AsText(data, size), &error);
 }
 
+// "callNaviteData" / "callIconNaviteData": the record, then what the views compute from it
+// (the media form, the icon placement limited to the screen, the record written back).
 inline void NativeDataMessage(const uint8_t* data, size_t size) {
   std::string error;
-  (void)game::ParseNativeAdData(AsText(data, size), &error);
+  auto record = game::ParseNativeAdData(AsText(data, size), &error);
+  if (!record) return;
+  for (const auto& item : record->adList) (void)game::MediaFor(item.creativeType);
+  game::IconPlacement p = game::PlaceIcon({110, 110}, record->icon, {1024, 576});
+  if (!(std::abs(p.position.x) <= 1024 && std::abs(p.position.y) <= 576)) __builtin_trap();
+  (void)game::NativeAdDataToJson(*record);
 }
 
 struct Target {

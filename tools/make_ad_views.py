@@ -113,7 +113,7 @@ def icon_view():
     mini = node("Icon_miniAD", [rect(size=(110, 110)), image("Pictures/frame_panel", ray=False)], [
         node("Icon_miniAdImage", [stretch(10), image(), {"type": "Button"}]),
         node("Icon_miniAdCloseBtn", [rect((1, 1), size=(0, 0)), image(color="#00ff2200")]),
-        node("Icon_miniAdCloseIcon", [rect((1, 1), size=(64, 64)), image("Pictures/close"), {"type": "Button"}]),
+        node("Icon_miniAdCloseIcon", [rect((1, 1), pos=(-6, -6), size=(44, 44)), image("Pictures/close"), {"type": "Button"}]),
     ])
     groups = card_parts("Icon_", 340, 150, -90)
     card = node("Icon_NativeAd", [rect(size=(380, 280)), image("Pictures/frame_panel")], groups + [

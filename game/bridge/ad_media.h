@@ -10,13 +10,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "game/bridge/ad_pictures.h"
+#include "game/bridge/ad_placement.h"
 #include "game/bridge/ad_records.h"
 
 namespace km::game {
-
-enum class AdMedia { None, BigPicture, Video, SmallPicture, ThreePictures };
-
-AdMedia MediaFor(int creativeType);
 
 // The media groups of a view and their picture slots.
 struct AdMediaParts {
@@ -41,14 +38,6 @@ struct AdMediaParts {
 // of the channel: `isTest`).
 void LayOutCloseButton(UiRect* closeButton, Image* closeImage, const NexaADConfig& config);
 
-struct IconPlacement {
-  Vec2 anchor;    // minimum and maximum anchor alike
-  Vec2 position;  // the anchored position
-};
-
-// Where an element of `size` goes for the record's icon placement, limited to a screen
-// of `screen` (both in canvas units).
-IconPlacement PlaceIcon(Vec2 size, const NexaIconAd& icon, Vec2 screen);
 void ApplyPlacement(UiRect* rect, const IconPlacement& p);
 
 void SetActive(const Ref<Entity>& e, bool active);

@@ -14,6 +14,7 @@
 #include "engine/net/http_fetch.h"
 #include "game/bridge/ad_canvas_icon_info.h"
 #include "game/bridge/ad_canvas_info.h"
+#include "game/bridge/desktop_native_ads.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
 namespace km::game::testing {
@@ -136,6 +137,38 @@ TEST(HttpFetch, OnlyHttpAndHttpsAddressesAreFetchable) {
   for (const char* bad : {"", "http://", "https:///x", "file:///etc/passwd", "ftp://x/y",
                           "gopher://x", "javascript:alert(1)", "/etc/passwd", "httpx://a"})
     EXPECT_FALSE(net::IsFetchableAddress(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace km::game::testing
+
+namespace km::game::testing {
+namespace {
+
+// The stand-in offers each sample form; its pictures come over its own loopback address.
+TEST_F(AdDownloads, TheDesktopStandInOffersSampleAdsWithTheirPictures) {
+  for (const std::string& form : NativeAdSampleForms()) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(OfferNativeAdSample(engine, form));
+    engine.Frame(1.0 / 60);
+    Settle();
+    ADCanvasIconInfo* icon = engine.FindObjectOfType<ADCanvasIconInfo>(true);
+    for (int i = 0; i < 200 && icon->PendingDownloads() > 0; ++i) engine.Frame(1.0 / 60);
+    if (form == "icon") {
+      EXPECT_TRUE(icon->Icon_miniAD->ActiveInHierarchy());
+      EXPECT_FALSE(icon->Icon_miniAdImage->sprite.Empty());
+    } else if (form == "icon-card") {
+      EXPECT_TRUE(icon->Icon_NativeAd->ActiveInHierarchy());
+      EXPECT_FALSE(icon->Icon_AdSmallImage->sprite.Empty());
+    } else {
+      EXPECT_TRUE(full->NativeAd->ActiveInHierarchy());
+      if (form == "big") EXPECT_FALSE(full->AdImage->sprite.Empty());
+      if (form == "three")
+        for (auto& e : full->AdThreeImages) EXPECT_FALSE(e->GetComponent<Image>()->sprite.Empty());
+    }
+  }
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "-----------------"));
+  EXPECT_FALSE(OfferNativeAdSample(engine, "nonsense"));
 }
 
 }  // namespace
