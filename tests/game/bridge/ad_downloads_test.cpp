@@ -153,7 +153,11 @@ TEST_F(AdDownloads, TheDesktopStandInOffersSampleAdsWithTheirPictures) {
     engine.Frame(1.0 / 60);
     Settle();
     ADCanvasIconInfo* icon = engine.FindObjectOfType<ADCanvasIconInfo>(true);
-    for (int i = 0; i < 200 && icon->PendingDownloads() > 0; ++i) engine.Frame(1.0 / 60);
+    for (int i = 0; i < 1000 && icon->PendingDownloads() > 0; ++i) {
+      engine.Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(icon->PendingDownloads(), 0u);
     if (form == "icon") {
       EXPECT_TRUE(icon->Icon_miniAD->ActiveInHierarchy());
       EXPECT_FALSE(icon->Icon_miniAdImage->sprite.Empty());
