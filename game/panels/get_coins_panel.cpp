@@ -1,7 +1,10 @@
 #include "game/panels/get_coins_panel.h"
 
 #include "game/bridge/ad_show.h"
+#include "game/panels/garage_panel.h"
 #include "game/panels/main_panel.h"
+#include "game/panels/shop_panel.h"
+#include "game/panels/skin_shop_panel.h"
 #include "game/panels/video_offer.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ui/ui_manager.h"
@@ -43,7 +46,11 @@ void GetCoinsPanel::GetCoins() {
                     BrawnManager::Instance().AddCoins(5000);
                     UIManager& ui = UIManager::Instance();
                     if (auto* main = ui.GetPanel<MainPanel>()) main->ChangeCoins();
-                    // The skin shop refreshes its own coin label here too, once it exists.
+                    // The open shops and the garage show the new balance too (Find: a
+                    // panel not made yet is not made for this).
+                    if (auto* p = dynamic_cast<SkinShopPanel*>(ui.Find(SkinShopPanel::kPanelName))) p->ChangeCoins();
+                    if (auto* p = dynamic_cast<ShopPanel*>(ui.Find(ShopPanel::kPanelName))) p->ChangeCoins();
+                    if (auto* p = dynamic_cast<GaragePanel*>(ui.Find(GaragePanel::kPanelName))) p->ChangeCoins();
                   }});
 }
 

@@ -149,6 +149,24 @@ TEST_F(Shops, TheGarageFlipsThroughTheBikesOnTheStandAndBuysAndUsesThemInTheStor
   EXPECT_EQ(BikeOnStand(), 1);
 }
 
+// Coins won by the coin video from inside a shop show in that shop and in the garage at once.
+TEST_F(Shops, CoinsFromTheCoinVideoShowInTheOpenShopAndTheGarage) {
+  sdk->SetVideoPolicy(game::VideoPolicy::Succeed);
+  auto* garage = Shown<GaragePanel>();
+  auto* shop = Shown<SkinShopPanel>();
+  ASSERT_NE(garage, nullptr);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->coins->GetText(), "0");
+  Click(shop->getCoinsBtn.Get());
+  Tick(60);
+  ASSERT_TRUE(Open("GetCoinsPanel"));
+  Click(ButtonAt(*UIManager::Instance().Find("GetCoinsPanel"), "Form/Card/VideoBtn"));
+  Tick(60);
+  EXPECT_EQ(store().Coins(), 5000);
+  EXPECT_EQ(shop->coins->GetText(), "5000");
+  EXPECT_EQ(garage->coins->GetText(), "5000");
+}
+
 TEST_F(Shops, TheBikeShopAndTheGarageShareOneStoredState) {
   store().SetCoins(1600);
   auto* shop = Shown<SkinShopPanel>();
