@@ -432,7 +432,9 @@ def render_settings(fog_start=90, fog_end=520):
 
 
 def ride_hud():
-    return ent("RideHud", comps=[comp("Canvas", sortOrder=-1), comp("UiRect")], children=[
+    # The controller's own distance counter text. The ride display (GamePanel) shows the
+    # distance with its unit from the first metre, so this one stays hidden.
+    return ent("RideHud", active=False, comps=[comp("Canvas", sortOrder=-1), comp("UiRect")], children=[
         ent("Distance", comps=[
             comp("UiRect", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],
                  anchoredPosition=[0, -24], sizeDelta=[260, 70]),

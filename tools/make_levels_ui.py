@@ -15,6 +15,9 @@ PAD, ROW_GAP, BUTTON_H, MESSAGE_H = 60, 40, 130, 80
 LOW_ROW = PAD + BUTTON_H // 2
 HIGH_ROW = LOW_ROW + BUTTON_H + ROW_GAP
 MESSAGE_Y = -(40 + ROW_GAP + MESSAGE_H // 2)  # from the card's top, under the ribbon
+# The pair of buttons side by side: their centres 460 apart, so that even at the pulse's
+# 1.15 scale (414 wide) they keep 46 between them, and 13 from the 900-wide card's edges.
+PAIR_X = 230
 
 
 def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=None):
@@ -70,6 +73,32 @@ def touch(name, amin, pos, size, colour, label_cn, label_en, icon=None):
                 children)
 
 
+def readout(name, pos, size, font, t, bold=True):
+    # A read-out line on a display card: cloud type, centred, on the card's dark fill.
+    return node(name, [rect((0.5, 1), pos=pos, size=size, pivot=(0.5, 1)),
+                       {"type": "Text", "fields": {"text": t, "fontSize": font, "bold": bold,
+                                                   "color": CLOUD, "raycastTarget": False}}])
+
+
+def ride_info():
+    # Top centre (the minimap holds the top-left corner, the pause button the top-right):
+    # the level's name and number over the checkpoints passed of those needed. Bottom
+    # centre, between the two thumbs' buttons: the speed over the distance. Cards on the
+    # ink fill of the pause button, 20 of padding, EDGE from the screen's edges; the
+    # display sets the texts.
+    info = node("Info", [rect((0.5, 1), pos=(0, -EDGE), size=(720, 160), pivot=(0.5, 1)),
+                         image("Pictures/white", "#1b2a4a99", raycast=False)], [
+        readout("LevelText", (0, -20), (680, 60), 40, "第1关"),
+        readout("CheckpointText", (0, -100), (680, 40), 30, "检查点 0/1", bold=False),
+    ])
+    gauge = node("Gauge", [rect((0.5, 0), pos=(0, EDGE), size=(400, 180), pivot=(0.5, 0)),
+                           image("Pictures/white", "#1b2a4a99", raycast=False)], [
+        readout("SpeedText", (0, -20), (360, 80), 72, "0 km/h"),
+        readout("DistanceText", (0, -120), (360, 40), 40, "0 m", bold=False),
+    ])
+    return node("Readout", [stretch()], [info, gauge])
+
+
 def game_panel():
     # Centres keep every button EDGE from the screen edges and 40 between neighbours.
     controls = node("Controls", [stretch()], [
@@ -94,9 +123,13 @@ def game_panel():
             "leftBtn": "GamePanel/Controls/LeftBtn:TouchButton",
             "rightBtn": "GamePanel/Controls/RightBtn:TouchButton",
             "accelBtn": "GamePanel/Controls/AccelBtn:TouchButton",
-            "barkeBtn": "GamePanel/Controls/BrakeBtn:TouchButton"}},
+            "barkeBtn": "GamePanel/Controls/BrakeBtn:TouchButton",
+            "levelText": "GamePanel/Readout/Info/LevelText:Text",
+            "checkpointText": "GamePanel/Readout/Info/CheckpointText:Text",
+            "speedText": "GamePanel/Readout/Gauge/SpeedText:Text",
+            "distanceText": "GamePanel/Readout/Gauge/DistanceText:Text"}},
         {"type": "RideKeyboard"},
-    ], [controls])
+    ], [ride_info(), controls])
 
 
 # ---------------------------------------------------------------- dialogs
@@ -134,13 +167,16 @@ def three_buttons(panel, next_label=("下一关", "Next"), video=False):
         mark = node("AdIcon", [rect((0, 0.5), pos=(50, 0), size=(56, 56)), image("Pictures/video", raycast=False)])
     return [
         button("NextBtn", "Pictures/button_orange", (0, HIGH_ROW), next_label[0], next_label[1], extra=mark),
-        button("RestartBtn", "Pictures/button_blue", (-200, LOW_ROW), "重玩", "Retry"),
-        button("HomeBtn", "Pictures/button_blue", (200, LOW_ROW), "主页", "Home"),
+        button("RestartBtn", "Pictures/button_blue", (-PAIR_X, LOW_ROW), "重玩", "Retry"),
+        button("HomeBtn", "Pictures/button_blue", (PAIR_X, LOW_ROW), "主页", "Home"),
     ]
 
 
-def message(cn, en):
-    return node("Message", [rect((0.5, 1), pos=(0, MESSAGE_Y), size=(900 - 2 * PAD, MESSAGE_H)),
+OUTCOME_CARD = (1000, 560)  # wide enough for the pair's pulse and the card's padding
+
+
+def message(cn, en, width=900):
+    return node("Message", [rect((0.5, 1), pos=(0, MESSAGE_Y), size=(width - 2 * PAD, MESSAGE_H)),
                             {"type": "Text", "fields": {"text": cn, "fontSize": 40,
                                                         "color": INK, "raycastTarget": False}},
                             {"type": "LanguageTextComponent", "fields": {"ChineseText": cn, "EnglishText": en}}])
@@ -161,19 +197,19 @@ def pause_panel():
 
 def win_panel():
     return dialog("WinPanel", "胜利", "You Win", three_buttons("WinPanel"),
-                  message("到达终点！", "Finish line reached!"), {
+                  message("到达终点！", "Finish line reached!", OUTCOME_CARD[0]), {
                       "nextBtn": "WinPanel/Form/NextBtn:Button",
                       "restartBtn": "WinPanel/Form/RestartBtn:Button",
-                      "homeBtn": "WinPanel/Form/HomeBtn:Button"})
+                      "homeBtn": "WinPanel/Form/HomeBtn:Button"}, size=OUTCOME_CARD)
 
 
 def lost_panel():
     return dialog("LostPanel", "失败", "Crashed", three_buttons("LostPanel", video=True),
-                  message("再试一次！", "Try again!"), {
+                  message("再试一次！", "Try again!", OUTCOME_CARD[0]), {
                       "nextBtn": "LostPanel/Form/NextBtn:Button",
                       "restartBtn": "LostPanel/Form/RestartBtn:Button",
                       "homeBtn": "LostPanel/Form/HomeBtn:Button",
-                      "adIcon": "LostPanel/Form/NextBtn/AdIcon:Image"})
+                      "adIcon": "LostPanel/Form/NextBtn/AdIcon:Image"}, size=OUTCOME_CARD)
 
 
 def main():

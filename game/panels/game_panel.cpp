@@ -1,7 +1,12 @@
 #include "game/panels/game_panel.h"
 
+#include <cmath>
+
 #include "game/audio/bk_music.h"
 #include "game/panels/pause_panel.h"
+#include "game/panels/ride_readout.h"
+#include "game/ride/motorcycle_controller.h"
+#include "game/ui/language_manager.h"
 #include "game/ride/ride_commands.h"
 #include "game/ride/touch_button_manager.h"
 #include "game/ui/ui_manager.h"
@@ -17,6 +22,10 @@ void GamePanel::VisitFields(FieldVisitor& v) {
   v.Field("rightBtn", rightBtn);
   v.Field("accelBtn", accelBtn);
   v.Field("barkeBtn", barkeBtn);
+  v.Field("levelText", levelText);
+  v.Field("checkpointText", checkpointText);
+  v.Field("speedText", speedText);
+  v.Field("distanceText", distanceText);
   v.Field("steerInput", steerInput);
   v.Field("motorInput", motorInput);
 }
@@ -28,6 +37,10 @@ bool GamePanel::CheckLayout() {
   ok = Require(bool(rightBtn), "rightBtn") && ok;
   ok = Require(bool(accelBtn), "accelBtn") && ok;
   ok = Require(bool(barkeBtn), "barkeBtn") && ok;
+  ok = Require(bool(levelText), "levelText") && ok;
+  ok = Require(bool(checkpointText), "checkpointText") && ok;
+  ok = Require(bool(speedText), "speedText") && ok;
+  ok = Require(bool(distanceText), "distanceText") && ok;
   return ok;
 }
 
@@ -90,6 +103,43 @@ void GamePanel::OnUpdate() {
   motor_.Update(BKMusic::Instance(), commands, *gauges_, timeStopped,
                 [this] { PlayMotorSound(); });
   TakePause(commands);
+  UpdateReadout();
+}
+
+void GamePanel::UpdateReadout() {
+  // The bike of the scene, found once per ride (the reference empties with its scene); a
+  // display without one reads a standing start.
+  if (!bike_) bike_ = engine().FindObjectOfType<KestrelMotorcycleController>();
+  const KestrelMotorcycleController* bike = bike_.Get();
+  const Language lang = LanguageManager::mLanguage;
+  const int langId = int(lang);
+  const long long speed = bike ? (long long)std::lround(std::fabs(bike->Speed)) : 0;
+  const float counter = bike ? bike->metre : 0;
+  const long long metres = ride::MetresRidden(counter);
+  const int passed = bike ? bike->gecilenpointSayisi : 0;
+  const int needed = bike ? bike->pointSayisi : 0;
+  const bool langChanged = langId != shown_.lang;
+  // The level is the scene's own ("Level3"), whatever ride choice was recorded before it.
+  const int level = ride::LevelOfScene(engine().ActiveScene().Name());
+  if (Text* t = levelText.Get(); t && (langChanged || level != shown_.level)) {
+    t->SetText(ride::LevelTitle(level, level > 0 ? 1 : 0, lang));
+    shown_.level = level;
+  }
+  if (Text* t = checkpointText.Get();
+      t && (langChanged || passed != shown_.passed || needed != shown_.needed)) {
+    t->SetText(ride::CheckpointText(passed, needed, lang));
+    shown_.passed = passed;
+    shown_.needed = needed;
+  }
+  if (Text* t = speedText.Get(); t && speed != shown_.speed) {
+    t->SetText(ride::SpeedText(float(speed)));
+    shown_.speed = speed;
+  }
+  if (Text* t = distanceText.Get(); t && (langChanged || metres != shown_.metres)) {
+    t->SetText(ride::DistanceText(counter, lang));
+    shown_.metres = metres;
+  }
+  shown_.lang = langId;
 }
 
 void GamePanel::TakePause(RideCommands& commands) {

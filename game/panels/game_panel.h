@@ -4,7 +4,10 @@
 // the display's own last button events, which it writes into the record as they happen.
 // It also plays the engine sound, bound to the throttle command, and takes the pause asked
 // for by a key: the pause dialog opens while the pause button
-// is enabled, and a second ask resumes.
+// is enabled, and a second ask resumes. Along the top it reads out the ride: the level's
+// name and number, the checkpoints passed of those needed, the speed and the distance
+// (texts in ride_readout.h), each text set again only when what it shows changes.
+#include "engine/ui/text.h"
 #include "game/panels/motor_sound.h"
 #include "game/ride/touch_button.h"
 #include "game/ui/base_panel.h"
@@ -19,6 +22,10 @@ class GamePanel : public BasePanel {
   Ref<TouchButton> rightBtn;
   Ref<TouchButton> accelBtn;
   Ref<TouchButton> barkeBtn;
+  Ref<Text> levelText;       // "Level 3 · Sunset Coast"
+  Ref<Text> checkpointText;  // "Checkpoints 1/3"
+  Ref<Text> speedText;       // "42 km/h"
+  Ref<Text> distanceText;    // "120 m"
   float steerInput = 0;  // -1 left, 1 right, 0 none
   float motorInput = 0;  // 1 throttle, -1 brake, 0 none
 
@@ -44,6 +51,13 @@ class GamePanel : public BasePanel {
   RideCommands* commands_ = nullptr;  // the engine's records, found once
   RideGauges* gauges_ = nullptr;
   RideCommands& Commands();
+  void UpdateReadout();
+  Ref<class KestrelMotorcycleController> bike_;
+  // What the texts show now; -1 until first shown, so the first update writes them all.
+  struct Shown {
+    long long speed = -1, metres = -1;
+    int passed = -1, needed = -1, level = -1, lang = -1;
+  } shown_;
 };
 
 }  // namespace km::game

@@ -1,5 +1,7 @@
 #include "game/panels/lost_panel.h"
 
+#include "engine/ui/ui_rect.h"
+
 #include "engine/core/engine.h"
 #include "game/audio/bk_music.h"
 #include "game/bridge/ad_show.h"
@@ -32,7 +34,15 @@ void LostPanel::Init() {
   BindWithSound(nextBtn.Get(), [this] { Next(); });
   BindWithSound(restartBtn.Get(), [this] { Restart(); });
   BindWithSound(homeBtn.Get(), [this] { GoHome(); });
-  if (BrawnManager::Instance().tempModeId == 0 && nextBtn) nextBtn->entity().SetActive(false);
+  if (BrawnManager::Instance().tempModeId == 0 && nextBtn) {
+    // Free ride has no next level: the card gives up the button's row (its title and
+    // message keep to the top, the other buttons to the bottom), so no gap stands there.
+    UiRect* next = nextBtn->entity().GetComponent<UiRect>();
+    UiRect* low = restartBtn ? restartBtn->entity().GetComponent<UiRect>() : nullptr;
+    if (UiRect* form = formTransForm.Get(); form && next && low)
+      form->SetHeight(form->Size().y - (next->anchoredPosition.y - low->anchoredPosition.y));
+    nextBtn->entity().SetActive(false);
+  }
 }
 
 void LostPanel::ShowPanel() {

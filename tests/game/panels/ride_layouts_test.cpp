@@ -61,12 +61,14 @@ class RideLayouts : public RideTest {
     fn(e);
     for (size_t i = 0; i < e.ChildCount(); ++i) ForEachEntity(*e.Child(i), fn);
   }
-  // Every text carries both languages, at the size of its role.
+  // Every text carries both languages, at the size of its role. The display's read-outs
+  // are written by the display in the current language (ride_display_test.cpp).
   void ExpectTexts(BasePanel& panel) {
     int texts = 0;
     ForEachEntity(panel.entity(), [&](Entity& e) {
       const Text* t = e.GetComponent<Text>();
       if (!t) return;
+      if (e.Parent() && e.Parent()->Parent() && e.Parent()->Parent()->Name() == "Readout") return;
       ++texts;
       const auto* lang = e.GetComponent<LanguageTextComponent>();
       ASSERT_NE(lang, nullptr) << e.Name() << " under " << e.Parent()->Name();
@@ -116,6 +118,32 @@ TEST_F(RideLayouts, DialogCardsKeepTheirPaddingAndGapsWithNothingOverlapping) {
   }
 }
 
+TEST_F(RideLayouts, AFreeRideLostCardClosesTheRowOfTheMissingNextButton) {
+  // The space under the message down to the first row of buttons, in both modes.
+  auto gapUnderMessage = [&](int mode) {
+    BrawnManager::Instance().tempModeId = mode;
+    BasePanel* panel = UIManager::Instance().ShowPanel<LostPanel>();
+    EXPECT_NE(panel, nullptr);
+    if (!panel) return 0.0f;
+    Frames(90);
+    Entity& form = panel->formTransForm->entity();
+    Entity* first = form.Find(mode == 1 ? "NextBtn" : "RestartBtn");
+    EXPECT_TRUE(first && first->ActiveInHierarchy());
+    EXPECT_EQ(form.Find("NextBtn")->ActiveSelf(), mode == 1);
+    UiBox card = CanvasBox(form);
+    UiBox low = CanvasBox(*form.Find("RestartBtn"));
+    EXPECT_GE(low.y - card.y, kPad - kSlack) << "mode " << mode;
+    float gap = CanvasBox(*form.Find("Message")).y - CanvasBox(*first).yMax();
+    UIManager::Instance().HidePanel(LostPanel::kPanelName);
+    Frames(40);
+    return gap;
+  };
+  float level = gapUnderMessage(1);
+  float free = gapUnderMessage(0);
+  EXPECT_GE(free, kGap - kSlack);
+  EXPECT_NEAR(free, level, 1) << "no empty row where the next button stands in level mode";
+}
+
 TEST_F(RideLayouts, TouchButtonsAreLargeKeepTheScreenMarginAndStayApart) {
   ASSERT_TRUE(display->entity().ActiveSelf());
   Frame();
@@ -135,6 +163,40 @@ TEST_F(RideLayouts, TouchButtonsAreLargeKeepTheScreenMarginAndStayApart) {
   }
   ExpectApart(buttons, kGap);
   ExpectTexts(*display);
+}
+
+TEST_F(RideLayouts, ReadOutCardsKeepTheMarginStayClearOfTheButtonsAndHoldTheirTexts) {
+  Frame();
+  UiBox screen = CanvasArea();
+  std::vector<Entity*> parts;
+  for (TouchButton* b : {display->leftBtn.Get(), display->rightBtn.Get(), display->accelBtn.Get(),
+                         display->barkeBtn.Get(), display->pauseBtn.Get()})
+    parts.push_back(&b->entity());
+  Entity* info = display->levelText->entity().Parent();
+  Entity* gauge = display->speedText->entity().Parent();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(gauge, nullptr);
+  for (Entity* card : {info, gauge}) {
+    UiBox b = CanvasBox(*card);
+    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << card->Name();
+    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << card->Name();
+    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << card->Name();
+    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << card->Name();
+    parts.push_back(card);
+  }
+  ExpectApart(parts, kGap);
+  // Each text inside its card with 20 of padding, the longest wording of both languages.
+  for (Text* t : {display->levelText.Get(), display->checkpointText.Get(), display->speedText.Get(),
+                  display->distanceText.Get()}) {
+    UiBox card = CanvasBox(*t->entity().Parent());
+    UiBox b = CanvasBox(t->entity());
+    EXPECT_GE(b.x - card.x, 20 - kSlack) << t->entity().Name();
+    EXPECT_GE(card.xMax() - b.xMax(), 20 - kSlack) << t->entity().Name();
+    EXPECT_GE(b.y - card.y, 20 - kSlack) << t->entity().Name();
+    EXPECT_GE(card.yMax() - b.yMax(), 20 - kSlack) << t->entity().Name();
+  }
+  EXPECT_EQ(display->speedText->fontSize, 72);
+  EXPECT_EQ(display->levelText->fontSize, 40);
 }
 
 }  // namespace
