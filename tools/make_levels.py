@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from make_levels_parts import (MAP_LAYER, cameras, comp, ent, fence, lamp, mesh, motorcycle,  # noqa: E402
-                               pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape,
+                               pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape, THEMES, LEVEL_THEMES, headlight,
                                solid, sun, tree, victory_effect, wreck_template)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
@@ -26,6 +26,7 @@ GRASS = [rgb(0.32, 0.6, 0.25), rgb(0.55, 0.5, 0.3), rgb(0.75, 0.7, 0.55)]  # mea
 ROAD = rgb(0.23, 0.23, 0.25)
 WOOD = rgb(0.55, 0.38, 0.2)
 KILL_TOP = -3.0
+TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a course
 
 
 class Course:
@@ -36,6 +37,7 @@ class Course:
         self.h = 0.0  # heading in degrees, 0 along +z, positive turns right (toward +x)
         self.road_w, self.ground_w = road_w, ground_w
         self.theme = theme
+        self.ground_colour = None  # the look's ground colour, set by scene()
         self.rng = random.Random(seed)
         self.strips = []     # lists of sections (x, y, z, h, ground_w, road_w, kind)
         self.current = None
@@ -263,7 +265,7 @@ class Course:
             if len(sections) < 2:
                 continue
             kind = sections[0][6]
-            colour = WOOD if kind == "bridge" else GRASS[self.theme]
+            colour = WOOD if kind == "bridge" else (self.ground_colour or GRASS[self.theme])
             gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3)
             cv, ci = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 0.0)
             pieces = [ent("Ground", comps=[comp("MeshRenderer", primitive="mesh", vertices=gv,
@@ -292,24 +294,31 @@ class Course:
         return min(xs), max(xs), min(zs), max(zs)
 
 
-def scene(name, course, start_speed_note=""):
+def scene(name, course, theme="countryside"):
     x0, x1, z0, z1 = course.bounds()
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     size = max(x1 - x0, z1 - z0) + 60
     line = course.line
+    look = THEMES[theme]
+    course.ground_colour = look["ground"]
+    bike = motorcycle(name, (0, 0, 8), 0, course.gates)
+    if look["headlight"]:
+        chassis = next(c for c in bike["children"] if c["name"] == "Chassis")
+        chassis["children"].append(headlight())
     roots = [
-        ent("Scene", comps=[comp("GameScene"), render_settings()]),
-        sun(),
+        ent("Scene", comps=[comp("GameScene"), render_settings(theme)]),
+        sun(theme),
         ent("Course", comps=[comp("RideCourse", points=[[r4(p[0]), r4(p[1]), r4(p[2])] for p in line],
                                   speeds=[r4(p[3]) for p in line], length=r4(course.length))],
             children=course.build()),
         ent("Props", children=course.entities),
+        # Off the course's ground the bike falls into this volume, which ends the ride as a
+        # crash; the terrain above it (no collider) runs out past the fog to the horizon.
         solid("KillVolume", (cx, KILL_TOP - 2, cz), (size + 400, 4, size + 400), None, tag="Engel2",
               trigger=True, visible=False),
-        shape("Valley", "plane", (cx, -14, cz), ((size + 800) / 10, 1, (size + 800) / 10),
-              rgb(0.25, 0.45, 0.3) if course.theme != 2 else rgb(0.3, 0.5, 0.6), smoothness=0.0,
-              castShadows=False),
-        motorcycle(name, (0, 0, 8), 0, course.gates),
+        shape("Terrain", "plane", (cx, -0.6, cz), (TERRAIN_SIZE / 10, 1, TERRAIN_SIZE / 10),
+              look["terrain"], smoothness=0.0, castShadows=False),
+        bike,
         victory_effect(),
         ride_hud(),
     ] + cameras("Motorcycle", (cx, cz), size)
@@ -492,7 +501,7 @@ def level(n):
         c.straight(25, speed=60)
         c.gate(final=True)
         c.straight(40, speed=40)
-    return scene(f"Level{n}", c)
+    return scene(f"Level{n}", c, LEVEL_THEMES[n])
 
 
 def free_ride():

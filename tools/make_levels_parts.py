@@ -419,16 +419,57 @@ def fence(name, x, y, z, heading, length, color):
                comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[0.15, 1.0, length])])
 
 
-def sun():
-    return ent("Sun", (0, 50, 0), (48, 35, 0), comps=[
-        comp("Light", type="directional", color=rgb(1, 0.96, 0.88), intensity=1.15, shadows=True,
-             shadowStrength=0.7)])
+# ---------------------------------------------------------------- themes
+# The look of a level: sky, fog, ambient, the sun (or the moon), the ground beside the road,
+# the terrain that runs out to the horizon, and whether the bike's headlight burns. Looks
+# only: the course, its props and colliders come from the level itself.
+THEMES = {
+    "countryside": dict(
+        skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96), skyBottom=rgb(0.45, 0.55, 0.45),
+        ambient=rgb(0.42, 0.46, 0.52), fogColor=rgb(0.76, 0.85, 0.94), fogStart=90, fogEnd=520,
+        sunColor=rgb(1, 0.96, 0.88), sunIntensity=1.15, sunAngles=(48, 35, 0),
+        ground=rgb(0.32, 0.6, 0.25), terrain=rgb(0.3, 0.55, 0.24), headlight=False),
+    "coast": dict(
+        skyTop=rgb(0.22, 0.2, 0.5), skyHorizon=rgb(1.0, 0.58, 0.32), skyBottom=rgb(0.15, 0.35, 0.55),
+        ambient=rgb(0.45, 0.36, 0.4), fogColor=rgb(0.95, 0.6, 0.45), fogStart=70, fogEnd=480,
+        sunColor=rgb(1.0, 0.62, 0.35), sunIntensity=1.0, sunAngles=(14, 250, 0),
+        ground=rgb(0.8, 0.72, 0.52), terrain=rgb(0.12, 0.35, 0.55), headlight=False),
+    "desert": dict(
+        skyTop=rgb(0.3, 0.55, 0.9), skyHorizon=rgb(0.96, 0.88, 0.72), skyBottom=rgb(0.8, 0.65, 0.45),
+        ambient=rgb(0.55, 0.48, 0.4), fogColor=rgb(0.93, 0.84, 0.68), fogStart=60, fogEnd=450,
+        sunColor=rgb(1.0, 0.93, 0.8), sunIntensity=1.3, sunAngles=(62, 120, 0),
+        ground=rgb(0.85, 0.7, 0.45), terrain=rgb(0.82, 0.66, 0.42), headlight=False),
+    "city": dict(
+        skyTop=rgb(0.02, 0.03, 0.09), skyHorizon=rgb(0.12, 0.12, 0.25), skyBottom=rgb(0.05, 0.05, 0.08),
+        ambient=rgb(0.16, 0.17, 0.26), fogColor=rgb(0.08, 0.09, 0.17), fogStart=40, fogEnd=360,
+        sunColor=rgb(0.55, 0.62, 0.9), sunIntensity=0.35, sunAngles=(55, 300, 0),
+        ground=rgb(0.28, 0.29, 0.32), terrain=rgb(0.12, 0.12, 0.15), headlight=True),
+}
+# Levels 1-3 in the countryside by day, 4-5 on the coast at sunset, 6-7 in the desert, 8-10 in
+# the city at night; the free ride in the countryside.
+LEVEL_THEMES = {1: "countryside", 2: "countryside", 3: "countryside", 4: "coast", 5: "coast",
+                6: "desert", 7: "desert", 8: "city", 9: "city", 10: "city"}
 
 
-def render_settings(fog_start=90, fog_end=520):
-    return comp("RenderSettings", skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96),
-                skyBottom=rgb(0.45, 0.55, 0.45), ambient=rgb(0.42, 0.46, 0.52), fog=True,
-                fogColor=rgb(0.76, 0.85, 0.94), fogStart=fog_start, fogEnd=fog_end)
+def sun(theme="countryside"):
+    t = THEMES[theme]
+    return ent("Sun", (0, 50, 0), t["sunAngles"], comps=[
+        comp("Light", type="directional", color=t["sunColor"], intensity=t["sunIntensity"],
+             shadows=True, shadowStrength=0.7)])
+
+
+def render_settings(theme="countryside"):
+    t = THEMES[theme]
+    return comp("RenderSettings", skyTop=t["skyTop"], skyHorizon=t["skyHorizon"],
+                skyBottom=t["skyBottom"], ambient=t["ambient"], fog=True, fogColor=t["fogColor"],
+                fogStart=t["fogStart"], fogEnd=t["fogEnd"])
+
+
+def headlight():
+    # The bike's lamp: a spot light on the front of the chassis, looking down the road.
+    return ent("Headlight", (0, 1.05, 0.8), (8, 0, 0), comps=[
+        comp("Light", type="spot", color=rgb(1, 0.95, 0.82), intensity=2.2, range=38,
+             spotAngle=50)])
 
 
 def ride_hud():

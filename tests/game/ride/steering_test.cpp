@@ -26,7 +26,7 @@ struct TapResult {
 class SteeringTable : public RideTest {
  protected:
   void Flatten() {
-    for (const char* name : {"Props", "KillVolume", "Valley", "Course"})
+    for (const char* name : {"Props", "KillVolume", "Terrain", "Course"})
       if (Entity* e = engine.Find(name, true)) Destroy(e);
     Entity* ground = engine.CreateEntity("FlatGround");
     ground->transform().SetPosition({0, -0.5f, 0});
