@@ -149,8 +149,51 @@ def probability_panel():
     return panel_root("ProbabilityPanel", fields, [dim(), form])
 
 
+def turn_panel():
+    """The wheel left of centre with the pointer at its top; the two spin buttons, the odds
+    and the price on the right. Segment n's prize sits (n - 1) x 45 degrees anticlockwise from
+    the top (a positive angle turns the wheel clockwise on screen), so the wheel's angle 45 (n - 1) brings it under the pointer."""
+    import math
+    p = "TurnPanel/Form/Card"
+    wheel_d = 700
+    prizes = []
+    for i, (kind, amount) in enumerate(WHEEL):
+        a = math.radians(i * 45)
+        r = 230
+        prizes.append({"name": f"Prize{i + 1}", "transform": {"rotation": [0, 0, -i * 45]},
+                       "components": [rect(pos=(-r * math.sin(a), r * math.cos(a)), size=(150, 170))],
+                       "children": [
+                           node("Icon", [rect((0.5, 0.5), pos=(0, 30), size=(84, 84)),
+                                         image(f"Pictures/{kind}", raycast=False)]),
+                           label("Amount", f"×{amount}", 40, CLOUD, box=rect((0.5, 0.5), pos=(0, -40), size=(150, 56))),
+                       ]})
+    wheel = node("Wheel", [rect((0.5, 0.5), pos=(-330, -40), size=(wheel_d, wheel_d)), image("Pictures/wheel", raycast=False)],
+                 prizes)
+    pointer = node("Pointer", [rect((0.5, 0.5), pos=(-330, -40 + wheel_d / 2 - 30), size=(100, 125)),
+                               image("Pictures/pointer", raycast=False)])
+    right_x = 460
+    price = node("PriceBox", [rect((0.5, 0.5), pos=(right_x, 160), size=(420, 120)), image("Pictures/frame_inner")], [
+        node("Icon", [rect((0, 0.5), pos=(40 + 48, 0), size=(96, 96)), image("Pictures/coin", raycast=False)]),
+        label("Price", "X500", 56, INK, box=rect((0, 0.5), pos=(156 + 120, 0), size=(240, 80)), align=3),
+    ])
+    coin = pill("CoinDrawBtn", "Pictures/button_orange", (0.5, 0.5), (right_x, 0), (420, 130), "抽一次", "Spin Once")
+    ad = pill("AdDrawBtn", "Pictures/button_green", (0.5, 0.5), (right_x, -170), (420, 130), "免费抽五次", "5 Free Spins",
+              [video_mark()], label_box=rect((0.5, 0.5), pos=(30, 0), size=(320, 60)))
+    odds = pill("ProbabilityBtn", "Pictures/button_blue", (0.5, 0.5), (right_x, -340), (360, 120), "抽奖概率", "Odds")
+    form = node("Form", [stretch()], [
+        node("Card", [rect(size=CARD), image("Pictures/frame_panel")],
+             [title("幸运转盘", "Lucky Wheel"), wheel, pointer, price, coin, ad, odds, close_button(CARD)])])
+    fields = {"OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "TurnPanel",
+              "formTransForm": "TurnPanel/Form", "IsPortrait": False, "buttons": [],
+              "turnTable": f"{p}/Wheel", "adDrawBtn": f"{p}/AdDrawBtn:Button", "coinDrawBtn": f"{p}/CoinDrawBtn:Button",
+              "probabilityBtn": f"{p}/ProbabilityBtn:Button", "closeBtn": f"{p}/CloseBtn:Button",
+              "price": f"{p}/PriceBox/Price:Text", "drawPrice": 500}
+    return panel_root("TurnPanel", fields, [dim(), form])
+
+
 def main():
-    layouts = {"SignPanel": sign_panel(), "PackPanel": pack_panel(), "ProbabilityPanel": probability_panel()}
+    layouts = {"SignPanel": sign_panel(), "PackPanel": pack_panel(), "ProbabilityPanel": probability_panel(),
+               "TurnPanel": turn_panel()}
     for name, data in layouts.items():
         with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
             json.dump(data, f, ensure_ascii=False, indent=1)

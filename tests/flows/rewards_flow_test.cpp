@@ -21,4 +21,10 @@ TEST(RewardsFlow, TheSignInGrantsEachDayOnceAndAMissedDayByAWatchedVideo) {
   EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
 }
 
+TEST(RewardsFlow, AWheelSpinForCoinsEndsInTheRewardTipAndASkippedVideoSpinsNothing) {
+  ProgramRun r = Play("lucky_wheel.txt");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("scenario passed"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(MenuPanels, TheRewardButtonsOpenTheirPanelsAndOnesStillToComeLogTheirMiss
     const char* panel;
     bool built;
   } cases[] = {{main->signBtn.Get(), "SignPanel", true},
-               {main->turnBtn.Get(), "TurnPanel", false},
+               {main->turnBtn.Get(), "TurnPanel", true},
                {main->packBtn.Get(), "PackPanel", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.panel);
