@@ -126,6 +126,7 @@ void KestrelMotorcycleController::OnFixedUpdate() {
   EngineStep();
   Braking();
   ShiftGears();
+  GearChangeStep();
   if (!gauges_) gauges_ = &RideGauges::Of(engine());
   RideGauges& gauges = *gauges_;
   gauges.running = oyunaktif;
@@ -146,6 +147,7 @@ void KestrelMotorcycleController::Inputs() {
   // The body's roll is held by its frozen z rotation (set up at the start), nothing else:
   // the physics world keeps it at zero, and the visible lean is the chassis's.
   if (!commands_) commands_ = &RideCommands::Of(engine());
+  if (commands_->stepSource) commands_->stepSource->BeforeStep(*commands_, *this);
   const RideCommands& commands = *commands_;
   motorInput = commands.motorInput;
   steerInput = commands.steerInput;
@@ -192,14 +194,17 @@ void KestrelMotorcycleController::ChangingGear(int gear) {
   // One change at a time, with one target: the gear engaged never depends on the order in
   // which routines resume.
   if (changingGear) return;
-  StartRoutine(ChangingGearRoutine(gear));
+  changingGear = true;
+  gearTarget_ = gear;
+  gearChangeLeft_ = 0.5;
 }
 
-Routine KestrelMotorcycleController::ChangingGearRoutine(int gear) {
-  changingGear = true;
-  co_await Seconds(0.5);
+void KestrelMotorcycleController::GearChangeStep() {
+  if (!changingGear) return;
+  gearChangeLeft_ -= engine().time().fixedDeltaTime;
+  if (gearChangeLeft_ > 1e-9) return;
   changingGear = false;
-  currentGear = gear;
+  currentGear = gearTarget_;
 }
 
 }  // namespace km::game

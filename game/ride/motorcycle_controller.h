@@ -54,7 +54,11 @@ class KestrelMotorcycleController : public Component,
   void Lost();
 
  private:
-  Routine ChangingGearRoutine(int gear);
+  // The gear change under way: counted in physics steps, so the new gear engages at the
+  // same step at any frame rate (a replay depends on it).
+  void GearChangeStep();
+  int gearTarget_ = 0;
+  double gearChangeLeft_ = 0;  // seconds of physics steps
   Routine FadeIn();
   Routine OutcomeAfterDelay();
   void oyunbitti();

@@ -8,6 +8,16 @@
 
 namespace km::game {
 
+class KestrelMotorcycleController;
+struct RideCommands;
+
+// Something that writes the record right before the bike reads it in a physics step (a
+// replay's player), and sees every step the bike takes (a replay's recorder).
+struct RideStepSource {
+  virtual ~RideStepSource() = default;
+  virtual void BeforeStep(RideCommands& commands, KestrelMotorcycleController& bike) = 0;
+};
+
 struct RideCommands : public Service {
   float motorInput = 0;  // +1 throttle, -1 brake, 0 none
   float steerInput = 0;  // -1 left, +1 right, 0 none
@@ -15,6 +25,8 @@ struct RideCommands : public Service {
   // takes it: it opens the pause dialog while its pause button is enabled, and the dialog
   // takes it to resume.
   bool pauseRequested = false;
+  // Called by the bike before it reads the record in each physics step (not cleared by Clear).
+  RideStepSource* stepSource = nullptr;
 
   // Back to no command (a new ride, a display hidden).
   void Clear() { motorInput = 0, steerInput = 0, pauseRequested = false; }

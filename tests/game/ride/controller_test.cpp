@@ -123,9 +123,11 @@ TEST_F(Controller, ADownshiftEngagesTheHighestGearWhoseTableSpeedLiesBelowTheSpe
     bike->ShiftGears();
     ASSERT_TRUE(bike->changingGear);
     EXPECT_EQ(bike->currentGear, c.from) << "the gear changes only after the wait";
+    // Half a second of physics steps (counted in steps, so alike at any frame rate).
     int frames = 0;
+    double from = engine.time().fixedTime;
     while (bike->changingGear && frames < 60) Frame(), ++frames;
-    EXPECT_EQ(frames, 30) << "half a second";
+    EXPECT_NEAR(engine.time().fixedTime - from, 0.5, 1e-6) << "half a second";
     EXPECT_EQ(bike->currentGear, c.engaged);
   }
 }
@@ -140,8 +142,9 @@ TEST_F(Controller, OneGearChangeRunsAtATimeAndEngagesItsOneTarget) {
   bike->ChangingGear(4);  // refused: a change is running
   bike->ChangingGear(1);
   int frames = 0;
+  double from = engine.time().fixedTime;
   while (bike->changingGear && frames < 60) Frame(), ++frames;
-  EXPECT_EQ(frames, 30);
+  EXPECT_NEAR(engine.time().fixedTime - from, 0.5, 1e-6);
   EXPECT_EQ(bike->currentGear, 2);
   Frames(60);
   EXPECT_EQ(bike->currentGear, 2) << "no change was left waiting";
