@@ -21,6 +21,7 @@ std::string UsageText() {
          "  --seed N             seed of the random source\n"
          "  --channel FILE       the publisher channel configuration (JSON)\n"
          "  --scene NAME         start in this scene of the build list\n"
+         "  --replay FILE        play a recorded ride and check it ends as recorded\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"
          "  --offscreen          draw without a display\n"
@@ -99,6 +100,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.channelFile) || o.channelFile.empty()) return {{}, "--channel needs a file"};
     } else if (a == "--scene") {
       if (!value(o.scene) || o.scene.empty()) return {{}, "--scene needs a scene name"};
+    } else if (a == "--replay") {
+      if (!value(o.replay) || o.replay.empty()) return {{}, "--replay needs a replay file"};
     } else if (a == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return {{}, "--screenshot needs a file"};
     } else if (a == "--at") {

@@ -17,6 +17,7 @@ struct Options {
   std::string channelFile;
   std::string scene;  // the first scene; empty: build position 0
   std::string screenshot;
+  std::string replay;  // --replay: a recorded ride to play back and check (docs/replays.md)
   double screenshotAt = -1;
   bool offscreen = false;
   int width = 0, height = 0;  // --size: the window (or offscreen picture) for this run; 0: stored

@@ -5,6 +5,7 @@
 #include "game/bridge/client_ide_system.h"
 #include "game/flow/ride_outcome_screens.h"
 #include "game/panels/game_panel.h"
+#include "game/replay/best_rides.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
@@ -17,6 +18,9 @@ void GameScene::OnCreate() {
   if (!BKMusic::Instance()) engine().CreateEntity("BKMusic")->AddComponent<BKMusic>();
   RideOutcomeScreens::Install(engine());
   UIManager::Instance().ShowPanel<GamePanel>();
+  // A level's ride is recorded from its first step (the free ride is not).
+  const std::string& level = engine().ActiveScene().Name();
+  replay::BestRides::Of(engine()).RideEntered(level, level.rfind("Level", 0) == 0);
 }
 
 void GameScene::OnStart() {

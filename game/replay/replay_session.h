@@ -29,7 +29,7 @@ class ReplaySession : public Service, public RideStepSource {
   // The ride has ended (or, playing, the recording has run out or diverged).
   bool Finished() const { return finished_; }
 
-  // Recording: what has been recorded so far (whole once Finished).
+  // Recording: what has been recorded so far (whole once Finished); playing: the file played.
   const ReplayFile& Recorded() const { return tape_; }
 
   // Playing: how the replay went.
