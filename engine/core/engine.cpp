@@ -90,7 +90,15 @@ Engine::~Engine() {
   scheduler_->routines.clear();
   keptScene_->roots_.clear();
   activeScene_->roots_.clear();
-  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  // Newest first; each leaves the lookup before it goes, so a service's destructor that asks
+  // for one made after it finds none rather than a freed one.
+  while (!serviceOrder_.empty()) {
+    services_.erase(serviceTypes_.back());
+    serviceTypes_.pop_back();
+    std::unique_ptr<km::Service> last = std::move(serviceOrder_.back());
+    serviceOrder_.pop_back();
+    last.reset();
+  }
   services_.clear();
   // Engines may end in any order: unlink this one from the chain of those still alive, so
   // the current engine never becomes a freed one.

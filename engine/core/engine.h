@@ -138,6 +138,7 @@ class Engine {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = s.get();
     services_[std::type_index(typeid(T))] = raw;
+    serviceTypes_.push_back(std::type_index(typeid(T)));
     serviceOrder_.push_back(std::move(s));
     return *raw;
   }
@@ -210,6 +211,7 @@ class Engine {
   std::unique_ptr<Scheduler> scheduler_;
   std::map<std::type_index, void*> services_;
   std::vector<std::unique_ptr<km::Service>> serviceOrder_;
+  std::vector<std::type_index> serviceTypes_;  // the key of each entry of serviceOrder_
   bool quitRequested_ = false;
   int quitCode_ = 0;
   bool destroyingAll_ = false;

@@ -268,3 +268,31 @@ TEST(Lifetime, EnginesEndingOutOfOrderLeaveNoFreedCurrent) {
 
 }  // namespace
 }  // namespace km
+
+namespace km {
+namespace {
+
+struct LaterService : Service {
+  int value = 7;
+};
+
+// Made first, so it goes last: by then the service made after it is gone.
+struct EarlierService : Service {
+  explicit EarlierService(Engine& e) : engine(e) {}
+  ~EarlierService() override { *sawLater = engine.GetService<LaterService>() != nullptr; }
+  Engine& engine;
+  bool* sawLater = nullptr;
+};
+
+TEST(Lifetime, AServiceGoingLastFindsNoneOfTheServicesAlreadyGone) {
+  bool sawLater = true;
+  {
+    Engine engine;
+    engine.EmplaceService<EarlierService>(engine).sawLater = &sawLater;
+    engine.Service<LaterService>();
+  }
+  EXPECT_FALSE(sawLater);
+}
+
+}  // namespace
+}  // namespace km
