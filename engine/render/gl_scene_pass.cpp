@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/frustum.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
@@ -14,24 +15,6 @@
 namespace km {
 
 namespace {
-struct Frustum {
-  float p[6][4];
-  explicit Frustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int s = 0; s < 2; ++s) {
-        float* pl = p[i * 2 + s];
-        for (int c = 0; c < 4; ++c) pl[c] = vp(3, c) + (s ? -1.0f : 1.0f) * vp(i, c);
-        float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        if (l > 0)
-          for (int c = 0; c < 4; ++c) pl[c] /= l;
-      }
-  }
-  bool Visible(Vec3 c, float r) const {
-    for (auto& pl : p)
-      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-    return true;
-  }
-};
 
 bool LayerDrawn(int mask, int layer) {
   return mask == -1 || (layer >= 0 && layer < 32 && ((unsigned(mask) >> layer) & 1u));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/frustum.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -19,33 +20,6 @@ namespace {
 constexpr float kShadowDistance = 80;
 // Casters this far toward the sun beyond the view's slice still throw shadows into it.
 constexpr float kCasterReach = 150;
-
-struct ShadowFrustum {
-  float p[6][4];
-  explicit ShadowFrustum(const Mat4& vp) {
-    for (int i = 0; i < 3; ++i)
-      for (int s = 0; s < 2; ++s) {
-        float* pl = p[i * 2 + s];
-        for (int c = 0; c < 4; ++c) pl[c] = vp(3, c) + (s ? -1.0f : 1.0f) * vp(i, c);
-        float l = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        if (l > 0)
-          for (int c = 0; c < 4; ++c) pl[c] /= l;
-      }
-  }
-  bool Visible(Vec3 c, float r) const {
-    for (auto& pl : p)
-      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-    return true;
-  }
-  // The sphere moved from a to b: out only when both ends are beyond the same plane.
-  bool SweptVisible(Vec3 a, Vec3 b, float r) const {
-    for (auto& pl : p)
-      if (pl[0] * a.x + pl[1] * a.y + pl[2] * a.z + pl[3] < -r &&
-          pl[0] * b.x + pl[1] * b.y + pl[2] * b.z + pl[3] < -r)
-        return false;
-    return true;
-  }
-};
 
 GLuint DepthTexture(int size) {
   GLuint tex = 0;
@@ -209,7 +183,7 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
   shadowVp_ = Mat4::Orthographic(half[1], half[0] / half[1], -depthHalf, depthHalf) *
               Mat4::View(worldCentre, rot);
 
-  const ShadowFrustum box(shadowVp_);
+  const Frustum box(shadowVp_);
   auto casts = [](const DrawItem& it) {
     return it.mat->castShadows && !it.mat->unlit && it.mat->color.a >= 0.5f;
   };
@@ -219,7 +193,7 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
       if (box.Visible(cell.centre, cell.radius)) staticCasters_.push_back(&cell);
   }
   // The moving casters whose shadow, thrown as far as the box is deep, can reach the view.
-  const ShadowFrustum seen(view.ProjectionMatrix() * view.ViewMatrix());
+  const Frustum seen(view.ProjectionMatrix() * view.ViewMatrix());
   const Vec3 throwTo = rot * Vec3::Forward() * (2 * depthHalf);
   movingVerts_.clear();
   for (const DrawItem& it : items_) {
