@@ -29,22 +29,20 @@ inline ProgramRun RunProgramIn(const std::string& dataDir, const std::string& ar
   return r;
 }
 
+// Runs the program with a data folder of its own, removed afterwards.
 inline ProgramRun RunProgram(const std::string& args) {
   char dir[] = "/tmp/km-program-XXXXXX";
   if (!mkdtemp(dir)) return {};
-  std::string cmd =
-      std::string(KM_PROGRAM) + " --headless --data-dir " + dir + " " + args + " 2>&1";
-  ProgramRun r;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  ProgramRun r = RunProgramIn(dir, args);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return r;
+}
+
+// Plays the scenario tests/flows/SCRIPT in English, from the menu scene.
+inline ProgramRun PlayFlowFromMenu(const std::string& script) {
+  return RunProgram(std::string("--lang en --scene MenuScene --script ") + KM_TEST_DIR +
+                    "/flows/" + script);
 }
 
 }  // namespace km::test

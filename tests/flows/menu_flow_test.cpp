@@ -10,10 +10,7 @@ namespace {
 using km::test::ProgramRun;
 using km::test::RunProgram;
 
-ProgramRun Play(const std::string& script) {
-  return RunProgram(std::string("--lang en --scene MenuScene --script ") + KM_TEST_DIR +
-                    "/flows/" + script);
-}
+ProgramRun Play(const std::string& script) { return km::test::PlayFlowFromMenu(script); }
 
 TEST(MenuFlow, AFreeRideFromTheMenuCostsOneUnitAndHomeShowsTheMenuWithOneLess) {
   ProgramRun r = Play("menu_free_ride.txt");

@@ -8,12 +8,8 @@
 namespace {
 
 using km::test::ProgramRun;
-using km::test::RunProgram;
 
-ProgramRun Play(const std::string& script) {
-  return RunProgram(std::string("--lang en --scene MenuScene --script ") + KM_TEST_DIR +
-                    "/flows/" + script);
-}
+ProgramRun Play(const std::string& script) { return km::test::PlayFlowFromMenu(script); }
 
 TEST(RewardsFlow, TheSignInGrantsEachDayOnceAndAMissedDayByAWatchedVideo) {
   ProgramRun r = Play("sign_in.txt");
