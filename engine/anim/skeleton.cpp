@@ -1,0 +1,123 @@
+#include "engine/anim/skeleton.h"
+
+#include "engine/core/entity.h"
+#include "engine/core/log.h"
+
+namespace km {
+
+namespace {
+
+constexpr const char* kNames[kHumanBoneCount] = {
+    "Hips",         "Spine",         "Chest",        "Neck",          "Head",
+    "LeftUpperArm", "LeftLowerArm",  "LeftHand",     "RightUpperArm", "RightLowerArm",
+    "RightHand",    "LeftUpperLeg",  "LeftLowerLeg", "LeftFoot",      "RightUpperLeg",
+    "RightLowerLeg", "RightFoot",
+};
+
+// The bone each bone must lie below (Hips: none).
+constexpr HumanBone kAbove[kHumanBoneCount] = {
+    HumanBone::Count,        HumanBone::Hips,          HumanBone::Spine,
+    HumanBone::Chest,        HumanBone::Neck,          HumanBone::Chest,
+    HumanBone::LeftUpperArm, HumanBone::LeftLowerArm,  HumanBone::Chest,
+    HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::Hips,
+    HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg,  HumanBone::Hips,
+    HumanBone::RightUpperLeg, HumanBone::RightLowerLeg,
+};
+
+bool IsBelow(const Entity* e, const Entity* ancestor) {
+  for (const Entity* p = e->Parent(); p; p = p->Parent())
+    if (p == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+const char* HumanBoneName(HumanBone bone) {
+  return size_t(bone) < kHumanBoneCount ? kNames[size_t(bone)] : "?";
+}
+
+bool Skeleton::Bind(Entity& root) {
+  bound_ = false;
+  root_ = &root;
+  std::string missing, misplaced;
+  std::array<Entity*, kHumanBoneCount> found{};
+  for (size_t i = 0; i < kHumanBoneCount; ++i) {
+    found[i] = root.FindDeep(kNames[i]);
+    if (!found[i]) missing += std::string(missing.empty() ? "" : ", ") + kNames[i];
+  }
+  if (missing.empty()) {
+    for (size_t i = 1; i < kHumanBoneCount; ++i)
+      if (!IsBelow(found[i], found[size_t(kAbove[i])]))
+        misplaced += std::string(misplaced.empty() ? "" : ", ") + kNames[i] + " not below " +
+                     kNames[size_t(kAbove[i])];
+  }
+  if (!missing.empty() || !misplaced.empty()) {
+    Log::Error("Skeleton of \"" + root.Path() + "\": " +
+               (missing.empty() ? "" : "missing bones: " + missing) +
+               (misplaced.empty() ? "" : (missing.empty() ? "" : "; ") + misplaced));
+    return false;
+  }
+  for (size_t i = 0; i < kHumanBoneCount; ++i) {
+    bones_[i] = &found[i]->transform();
+    parent_[i] = -1;
+    for (size_t p = 0; p < i; ++p)
+      if (found[i]->Parent() == found[p]) parent_[i] = int8_t(p);
+  }
+  bound_ = true;
+  rest_ = CurrentPose();
+  return true;
+}
+
+HumanPose Skeleton::CurrentPose() const {
+  HumanPose pose;
+  if (!bound_) return pose;
+  for (size_t i = 0; i < kHumanBoneCount; ++i) pose.rotation[i] = bones_[i]->LocalRotation();
+  pose.hipsPosition = bones_[0]->LocalPosition();
+  return pose;
+}
+
+void Skeleton::ApplyPose(const HumanPose& pose) {
+  if (!bound_) return;
+  for (size_t i = 0; i < kHumanBoneCount; ++i) bones_[i]->SetLocalRotation(pose.rotation[i]);
+  bones_[0]->SetLocalPosition(pose.hipsPosition);
+}
+
+void Skeleton::ReadFromTransform(size_t i) {
+  world_[i] = {bones_[i]->Position(), bones_[i]->Rotation(), bones_[i]->LossyScale()};
+}
+
+void Skeleton::FromParent(size_t i) {
+  const WorldPose& p = world_[size_t(parent_[i])];
+  const Transform& t = *bones_[i];
+  world_[i].position = p.position + p.rotation * Scale(p.scale, t.LocalPosition());
+  world_[i].rotation = (p.rotation * t.LocalRotation()).Normalized();
+  world_[i].scale = Scale(p.scale, t.LocalScale());
+}
+
+void Skeleton::ReadWorld() {
+  if (!bound_) return;
+  for (size_t i = 0; i < kHumanBoneCount; ++i) {
+    if (parent_[i] < 0) ReadFromTransform(i);
+    else FromParent(i);
+  }
+}
+
+void Skeleton::SetWorldRotation(HumanBone b, Quat rotation) {
+  if (!bound_) return;
+  const size_t i = size_t(b);
+  Transform& t = *bones_[i];
+  Quat parentRotation = parent_[i] >= 0 ? world_[size_t(parent_[i])].rotation
+                                        : (t.Parent() ? t.Parent()->Rotation() : Quat{});
+  t.SetLocalRotation(parentRotation.Inverse() * rotation);
+  world_[i].rotation = (parentRotation * t.LocalRotation()).Normalized();
+  // Bones come after their parents in the list: one pass brings every bone below along.
+  for (size_t k = i + 1; k < kHumanBoneCount; ++k) {
+    if (parent_[k] < 0) {
+      if (IsBelow(&bones_[k]->entity(), &t.entity())) ReadFromTransform(k);
+    } else if (size_t(parent_[k]) >= i) {
+      FromParent(k);
+    }
+  }
+}
+
+}  // namespace km
