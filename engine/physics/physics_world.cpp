@@ -46,6 +46,10 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
 
 btDiscreteDynamicsWorld* PhysicsWorld::Bullet() { return impl_->world.get(); }
 long long PhysicsWorld::PairChecks() const { return impl_->filter.checks; }
+int PhysicsWorld::StaticTreeDepth() const {
+  const btDbvt& fixed = impl_->broadphase->m_sets[btDbvtBroadphase::FIXED_SET];
+  return fixed.m_root ? btDbvt::maxdepth(fixed.m_root) : 0;
+}
 
 void PhysicsWorld::SetGravity(Vec3 g) {
   if (!g.IsFinite()) return Log::Error("physics: non-finite gravity ignored");

@@ -42,6 +42,9 @@ class PhysicsWorld : public Service {
   // Pairs of objects the broadphase has asked about since the world was made: the work of
   // finding pairs, which grows with what moving objects meet, never with static pairs.
   long long PairChecks() const;
+  // The depth of the broadphase's tree of static colliders (tests, benchmarks): what each
+  // insertion and each query descends through.
+  int StaticTreeDepth() const;
   // Steps since the world was made (or last rebuilt).
   long long StepCount() const { return steps_; }
   // Drops every contact and overlap and makes a fresh Bullet world with the live objects.

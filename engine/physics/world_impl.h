@@ -30,6 +30,19 @@ inline Vec3 AbsScale(const Entity& e) {
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
+// Calls `visit` once for each index below `count`, in the bit-reversed order of the indices:
+// neighbours in the list are visited far apart, the same order for the same count.
+template <typename Visit>
+void ForEachScattered(size_t count, Visit&& visit) {
+  size_t bits = 0;
+  while ((size_t(1) << bits) < count) ++bits;
+  for (size_t k = 0; k < (size_t(1) << bits); ++k) {
+    size_t r = 0;
+    for (size_t b = 0; b < bits; ++b) r |= ((k >> b) & 1) << (bits - 1 - b);
+    if (r < count) visit(r);
+  }
+}
+
 // Only pairs with a moving body in them are worth testing; a body never touches its own
 // colliders.
 struct PairFilter : btOverlapFilterCallback {

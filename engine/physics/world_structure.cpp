@@ -151,6 +151,7 @@ void PhysicsWorld::Impl::Restructure() {
   std::vector<bool> rebuild(bodies.size(), false);
   auto bodyIndex = [](RigidBody* b) { return b->state_->slot; };
   for (RigidBody* b : bodies) b->state_->owned.clear();
+  std::vector<ColliderEntry*> arriving;  // objects of their own that join Bullet in this pass
   for (auto& ep : colliders) {
     ColliderEntry& e = *ep;
     Collider* c = e.collider;
@@ -209,10 +210,18 @@ void PhysicsWorld::Impl::Restructure() {
     e.stamp = PoseStamp(c->entity());
     if (!e.inWorld) {
       e.object->forceActivationState(owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-      world->addCollisionObject(e.object.get(), Layers::Bit(c->entity().Layer()), -1);
-      e.inWorld = true;
+      arriving.push_back(&e);
     }
   }
+  // Bullet's tree grows by descending towards the leaf closest to the new one, so colliders
+  // laid out in rows (as a scene file lists them) and added in that order build a deep,
+  // list-like tree and each insertion costs more than the last. Added in a scattered order
+  // the tree stays shallow and a scene's build grows linearly with its colliders.
+  ForEachScattered(arriving.size(), [&](size_t i) {
+    ColliderEntry& e = *arriving[i];
+    world->addCollisionObject(e.object.get(), Layers::Bit(e.collider->entity().Layer()), -1);
+    e.inWorld = true;
+  });
   for (size_t i = 0; i < bodies.size(); ++i) {
     RigidBodyState& s = *bodies[i]->state_;
     if (!s.body || !s.inWorld || rebuild[i] || children[i] != s.children) {

@@ -29,5 +29,22 @@ TEST(StaticColliders, APileOfThemIsNeverTestedPairByPair) {
   EXPECT_LT(PhysicsWorld::Of(engine).PairChecks(), 5 * kPile);
 }
 
+TEST(StaticColliders, ARowOfThemBuildsAShallowTree) {
+  // A scene file lists its props row by row. Added in that order, each new box lands beside
+  // the last one deep in the tree, and building the scene grows with the square of its boxes
+  // (20,000 boxes took seconds). The tree must stay about as deep as a balanced one.
+  Engine engine;
+  constexpr int kBoxes = 4096;  // a balanced tree is 12 deep
+  for (int i = 0; i < kBoxes; ++i) {
+    Entity* e = engine.CreateEntity("Prop");
+    e->transform().SetPosition({2.0f * float(i % 64), 0, 2.0f * float(i / 64)});
+    e->AddComponent<BoxCollider>();
+  }
+  engine.Frame(0.02);
+  const int depth = PhysicsWorld::Of(engine).StaticTreeDepth();
+  EXPECT_GE(depth, 12);
+  EXPECT_LE(depth, 3 * 12) << "the tree of static colliders is " << depth << " deep";
+}
+
 }  // namespace
 }  // namespace km
