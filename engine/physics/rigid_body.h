@@ -3,8 +3,9 @@
 // on descendants without a body of their own. The body moves its entity after every physics
 // step; moving the entity (a teleport) moves the body before the next one.
 //
-// Rotation can be frozen about the body's own axes (the bike's roll): the solver is kept from
-// turning it about them and the orientation is rebuilt with those Euler angles held.
+// Rotation can be frozen about the body's own axes (the bike's roll), by one hold: after each
+// step the orientation is rebuilt with those Euler angles held and the spin is kept to the
+// rates of the free ones.
 #include <memory>
 
 #include "engine/assets/registry.h"

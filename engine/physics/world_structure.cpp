@@ -70,18 +70,13 @@ void PhysicsWorld::Impl::ApplySettings(RigidBody* b) {
     else inertia = btVector3(1, 1, 1) * (0.1f * b->mass_);  // a 0.5 m ball
     for (int i = 0; i < 3; ++i)
       if (!(inertia[i] > 1e-6f)) inertia[i] = 1e-6f;
+    // Frozen axes keep their inertia: the hold after each step is what freezes them. A
+    // zeroed inverse inertia about the body's own roll axis would be a second hold, and a
+    // wrong one: a pitched body yawing about the vertical turns about its own roll axis too.
     body.setMassProps(b->mass_, inertia);
-    btVector3 inv = body.getInvInertiaDiagLocal();
-    for (int i = 0; i < 3; ++i)
-      if (b->freeze_[i]) inv[i] = 0;
-    body.setInvInertiaDiagLocal(inv);
   }
   body.updateInertiaTensor();
-  // Bullet's implicit gyroscopic term works from the local inertia, which reads as zero about
-  // a frozen axis; with a frozen roll it pumps spin into the yaw. Frozen bodies go without it.
-  int bodyFlags = body.getFlags() | BT_DISABLE_WORLD_GRAVITY;
-  if (b->freeze_[0] || b->freeze_[1] || b->freeze_[2]) bodyFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-  body.setFlags(bodyFlags);
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(b->useGravity_ && !b->isKinematic_ ? ToBt(self->gravity_) : btVector3(0, 0, 0));
   body.setDamping(std::min(b->drag_, 0.999f), std::min(b->angularDrag_, 0.999f));
   if (b->isKinematic_ || !b->canSleep_) body.forceActivationState(DISABLE_DEACTIVATION);
