@@ -39,6 +39,10 @@ struct RigidBodyState {
   Vec3 simLocalPosition;
   Quat simLocalRotation;
   bool moving = false;        // the last two poses differ
+  // Worked out once a step for the frame's blend: the previous rotation on the current one's
+  // side (q and -q turn alike), and whether the two are as close as steps make them.
+  Quat blendFrom;
+  bool closeRotations = false;
   bool showingDrawn = false;  // the entity shows a blended pose (poseStamp is its stamp)
   bool warnedNonFinite = false;
   bool warnedConcave = false;
