@@ -17,7 +17,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from make_levels_parts import (MAP_LAYER, cameras, comp, ent, fence, lamp, mesh, motorcycle,  # noqa: E402
+from make_levels_parts import (MAP_LAYER, cameras, comp, crash_effect, ent, fence, lamp, mesh, motorcycle,  # noqa: E402
                                pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape, THEMES, LEVEL_THEMES, headlight,
                                solid, sun, tree, victory_effect, wreck_template)
 
@@ -320,6 +320,7 @@ def scene(name, course, theme="countryside"):
               look["terrain"], smoothness=0.0, castShadows=False),
         bike,
         victory_effect(),
+        crash_effect(),
         ride_hud(),
     ] + cameras("Motorcycle", (cx, cz), size)
     return roots

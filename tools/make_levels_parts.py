@@ -297,17 +297,49 @@ def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
     ]
 
 
+def particles(**fields):
+    """An engine ParticleSystem; curves are [[life 0..1, value], ...]."""
+    return comp("ParticleSystem", **fields)
+
+
 def victory_effect():
+    """Four fountains of confetti circling up round the bike (VictoryEffect turns them), each
+    leaving a trail in the world, with a gold shimmer at the centre."""
     colours = [rgb(1, 0.85, 0.1), rgb(1, 0.3, 0.3), rgb(0.3, 0.8, 1), rgb(0.5, 1, 0.4)]
-    sparks = []
-    for i in range(16):
-        a = i / 16 * 2 * math.pi
-        c = colours[i % 4]
-        sparks.append(shape(f"Spark{i}", "sphere", (math.cos(a) * 1.5, 1 + (i % 4) * 0.5,
-                                                     math.sin(a) * 1.5), (0.25, 0.25, 0.25), c,
-                            emission=c, unlit=True, castShadows=False))
-    return ent("Victory", comps=[comp("VictoryEffect", target="Motorcycle")], children=sparks,
-               active=True)
+    fountains = []
+    for i, c in enumerate(colours):
+        fountains.append(ent(f"Fountain{i}", (0, 1, 0), comps=[particles(
+            rate=45, maxParticles=160, seed=10 + i, lifetime=1.6, lifetimeRandom=0.4,
+            startSize=0.32, sizeRandom=0.4, startSpeed=4.5, speedRandom=0.5, spread=25,
+            gravity=0.45, drag=0.6, colorStart=c, colorEnd=rgb(1, 1, 1, 0),
+            colorOverLife=[[0, 0], [0.6, 0.2], [1, 1]], sizeOverLife=[[0, 0.6], [0.2, 1], [1, 0.5]],
+            blend="additive", stretch=0.05)]))
+    shimmer = ent("Shimmer", (0, 0.6, 0), comps=[particles(
+        rate=30, maxParticles=120, seed=20, lifetime=1.2, lifetimeRandom=0.3, startSize=0.2,
+        sizeRandom=0.5, startSpeed=2.5, speedRandom=0.6, spread=70, box=[1.6, 0.2, 1.6],
+        gravity=-0.1, drag=1.0, colorStart=rgb(1, 0.9, 0.45), colorEnd=rgb(1, 0.6, 0.1, 0),
+        blend="additive")])
+    return ent("Victory", comps=[comp("VictoryEffect", target="Motorcycle")],
+               children=fountains + [shimmer], active=True)
+
+
+def crash_effect():
+    """Sparks and dust burst where the bike crashes (CrashEffect fires them)."""
+    sparks = ent("Sparks", comps=[particles(
+        emitting=False, rate=0, maxParticles=200, seed=31, lifetime=1.0, lifetimeRandom=0.6,
+        startSize=0.11, sizeRandom=0.3, startSpeed=10, speedRandom=0.7, spread=75,
+        gravity=1.0, drag=0.8, colorStart=rgb(1, 0.95, 0.6), colorEnd=rgb(1, 0.35, 0.05, 0),
+        colorOverLife=[[0, 0], [0.5, 0.6], [1, 1]], blend="additive", stretch=0.045)])
+    dust = ent("Dust", comps=[particles(
+        emitting=False, rate=0, maxParticles=80, seed=32, lifetime=2.4, lifetimeRandom=0.4,
+        startSize=1.2, sizeRandom=0.4, startSpeed=3.5, speedRandom=0.7, spread=80,
+        box=[1.2, 0.3, 1.6], gravity=-0.02, drag=1.4,
+        colorStart=rgb(0.62, 0.56, 0.47, 0.75), colorEnd=rgb(0.7, 0.66, 0.6, 0),
+        sizeOverLife=[[0, 0.5], [0.3, 1.3], [1, 2.4]])])
+    return ent("CrashEffect", comps=[comp("CrashEffect", target="Motorcycle", sparkCount=140,
+                                          sparks="CrashEffect/Sparks:ParticleSystem",
+                                          dust="CrashEffect/Dust:ParticleSystem")],
+               children=[sparks, dust])
 
 
 def ragdoll_template():
@@ -338,11 +370,23 @@ def ragdoll_template():
 
 
 def wheel_dust_template():
-    """A puff of dust that rides along with a wheel."""
-    puffs = [shape(f"Puff{i}", "sphere", (0.12 * (i - 1), 0.05 + 0.04 * i, -0.35 - 0.12 * i),
-                   (0.18 + 0.05 * i,) * 3, rgb(0.75, 0.72, 0.65, 0.45), castShadows=False,
-                   receiveShadows=False) for i in range(3)]
-    return ent("WheelDust", children=puffs)
+    """The wheel-slip effect hung under each wheel: dust thrown back with the speed, tyre
+    smoke with the slip (WheelSlipEffect sets their rates; none at rest)."""
+    dust = ent("Dust", comps=[particles(
+        rate=0, maxParticles=160, seed=41, lifetime=1.4, lifetimeRandom=0.4, startSize=0.8,
+        sizeRandom=0.5, startSpeed=2.2, speedRandom=0.6, direction=[0, 0.6, -1], spread=40,
+        box=[0.3, 0.05, 0.2], gravity=-0.03, drag=1.6,
+        colorStart=rgb(0.7, 0.62, 0.5, 0.6), colorEnd=rgb(0.74, 0.7, 0.62, 0),
+        sizeOverLife=[[0, 0.5], [1, 3.4]])])
+    smoke = ent("Smoke", comps=[particles(
+        rate=0, maxParticles=160, seed=42, lifetime=1.8, lifetimeRandom=0.3, startSize=0.5,
+        sizeRandom=0.4, startSpeed=1.0, speedRandom=0.5, direction=[0, 1, -0.6], spread=40,
+        box=[0.3, 0.05, 0.3], gravity=-0.06, drag=1.2,
+        colorStart=rgb(0.9, 0.9, 0.9, 0.5), colorEnd=rgb(0.8, 0.8, 0.82, 0),
+        sizeOverLife=[[0, 0.6], [1, 3.2]])])
+    return ent("WheelDust", comps=[comp("WheelSlipEffect", dust="WheelDust/Dust:ParticleSystem",
+                                        smoke="WheelDust/Smoke:ParticleSystem")],
+               children=[dust, smoke])
 
 
 def wreck_template():

@@ -119,6 +119,7 @@ bool GlRenderBackend::Init(std::string& error) {
     error = "the lit shader: " + litError_;
     return false;
   }
+  if (!InitParticles(error)) return false;
   GLint align = 0;
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
   uboAlign_ = size_t(std::max(align, 16));
@@ -176,6 +177,7 @@ GlRenderBackend::~GlRenderBackend() {
   DeleteShadowMaps();
   DeleteCasterCells();
   DeleteSceneTarget();
+  DeleteParticles();
   glDeleteTextures(1, &whiteTex_);
 }
 
@@ -343,6 +345,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   }
   ChooseRenderScale(options);
   CollectItems(engine);
+  UploadParticles(engine);
   std::vector<Camera*>& cams = cameras_;
   engine.FindObjectsOfType(cams);
   // By depth, keeping the order of equals (an insertion sort: a few cameras, and

@@ -21,6 +21,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/gl_frame_data.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/particle_batches.h"
 #include "engine/render/renderer.h"
 #include "engine/render/static_batches.h"
 
@@ -125,6 +126,16 @@ class GlRenderBackend : public RenderBackend {
   void DeleteSceneTarget();
 
   void DrawCanvas(Engine& engine, int width, int height, FrameStats& stats);
+
+  // Particles (gl_particles.cpp): gathered and uploaded once a frame, drawn per camera.
+  bool InitParticles(std::string& error);
+  void DeleteParticles();
+  void UploadParticles(Engine& engine);
+  void DrawParticles(const CameraPlan& plan, FrameStats& stats);
+  ParticleBatches particles_;
+  GLuint particleProgram_ = 0, particleVao_ = 0, particleVbo_ = 0;
+  GLint particleAdditiveLoc_ = -1;
+  size_t particleCapacity_ = 0;
 
   GLuint LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
 

@@ -209,6 +209,7 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
     state_.DepthMask(true);
     state_.Enable(GL_BLEND, false);
   }
+  DrawParticles(plan, stats);
   ++stats.cameras;
 }
 
