@@ -43,6 +43,12 @@ bool BootBridge(BootContext& ctx) {
       return false;
     }
   }
+  // --operate: every chance the game offers ("onReqOperate") gets that event.
+  if (!ctx.options.operate.empty()) {
+    s.operateProbability = 1;
+    s.operateEvent = ctx.options.operate;
+    Log::Info("desktop SDK: offers the operate event '" + Quote(s.operateEvent) + "' at every chance");
+  }
   if (auto policy = Resources::FindFile("Text/PrivacyPolicy", {".txt"})) {
     std::string error;
     if (!ReadWholeFile(*policy, kMaxSmallFileBytes, s.policyText, error))

@@ -20,6 +20,8 @@ std::string UsageText() {
          "                       system's\n"
          "  --seed N             seed of the random source\n"
          "  --channel FILE       the publisher channel configuration (JSON)\n"
+         "  --operate TYPE       the SDK stand-in offers this operate event at every chance\n"
+         "                       (\"Lucky bag rain\" or \"Random props\")\n"
          "  --scene NAME         start in this scene of the build list\n"
          "  --replay FILE        play a recorded ride and check it ends as recorded\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
@@ -98,6 +100,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.seed = uint64_t(n);
     } else if (a == "--channel") {
       if (!value(o.channelFile) || o.channelFile.empty()) return {{}, "--channel needs a file"};
+    } else if (a == "--operate") {
+      if (!value(o.operate) || o.operate.empty())
+        return {{}, "--operate needs an event type (\"Lucky bag rain\" or \"Random props\")"};
     } else if (a == "--scene") {
       if (!value(o.scene) || o.scene.empty()) return {{}, "--scene needs a scene name"};
     } else if (a == "--replay") {

@@ -15,6 +15,9 @@ struct Options {
   std::string lang;     // "", "zh" or "en"
   uint64_t seed = 1;
   std::string channelFile;
+  // --operate: the desktop SDK answers every "onReqOperate" with this operate event type
+  // ("Lucky bag rain", "Random props"); empty: it offers none.
+  std::string operate;
   std::string scene;  // the first scene; empty: build position 0
   std::string screenshot;
   std::string replay;  // --replay: a recorded ride to play back and check (docs/replays.md)

@@ -83,7 +83,8 @@ def main_panel():
     column = [pill(n, "Pictures/button_blue", (0, 1), (left_x, -(TOP_H + 40 + 65 + i * (130 + 40))),
                    (360, 130), cn, en) for i, (n, cn, en) in enumerate(col)]
     # A second column, 40 right of the first: the garage and the two skin shops.
-    col2 = [("GarageBtn", "车库", "Garage"), ("SkinsBtn", "皮肤", "Skins"), ("RoleBtn", "角色", "Rider")]
+    col2 = [("GarageBtn", "车库", "Garage"), ("SkinsBtn", "皮肤", "Skins"), ("RoleBtn", "角色", "Rider"),
+            ("GirdBtn", "九宫格", "Nine Grid")]
     column += [pill(n, "Pictures/button_blue", (0, 1), (left_x + 360 + 40, -(TOP_H + 40 + 65 + i * (130 + 40))),
                     (360, 130), cn, en) for i, (n, cn, en) in enumerate(col2)]
     small = [("SettingBtn", "设置", "Settings"), ("PrivacyBtn", "隐私", "Privacy"), ("MoreBtn", "更多", "More")]
@@ -116,7 +117,8 @@ def main_panel():
         "brawnBtn": f"{p}/BrawnBtn:Button", "signBtn": f"{p}/SignBtn:Button",
         "shopBtn": f"{p}/ShopBtn:Button", "turnBtn": f"{p}/TurnBtn:Button",
         "packBtn": f"{p}/PackBtn:Button", "garageBtn": f"{p}/GarageBtn:Button",
-        "skinsBtn": f"{p}/SkinsBtn:Button", "roleBtn": f"{p}/RoleBtn:Button", "bgImg": "MainPanel/TopBar:Image",
+        "skinsBtn": f"{p}/SkinsBtn:Button", "roleBtn": f"{p}/RoleBtn:Button",
+        "girdBtn": f"{p}/GirdBtn:Button", "bgImg": "MainPanel/TopBar:Image",
         # In the order of the channel's entrance flags: the lucky wheel, the gift pack.
         "sceneEntrance": [f"{p}/TurnBtn", f"{p}/PackBtn"],
     }

@@ -41,6 +41,7 @@ void MainPanel::VisitFields(FieldVisitor& v) {
   v.Field("skinsBtn", skinsBtn);
   v.Field("roleBtn", roleBtn);
   v.Field("turnBtn", turnBtn);
+  v.Field("girdBtn", girdBtn);
   v.Field("packBtn", packBtn);
   v.Field("bgImg", bgImg);
   v.Field("sceneEntrance", sceneEntrance);
@@ -64,6 +65,7 @@ bool MainPanel::CheckLayout() {
   ok = Require(bool(skinsBtn), "skinsBtn") && ok;
   ok = Require(bool(roleBtn), "roleBtn") && ok;
   ok = Require(bool(turnBtn), "turnBtn") && ok;
+  ok = Require(bool(girdBtn), "girdBtn") && ok;
   ok = Require(bool(packBtn), "packBtn") && ok;
   ok = Require(bool(bgImg), "bgImg") && ok;
   for (size_t i = 0; i < sceneEntrance.size(); ++i)
@@ -103,6 +105,7 @@ void MainPanel::Init() {
   BindWithSound(skinsBtn.Get(), [] { ShowMenuPanel("UnlockSkinShopPanel"); });
   BindWithSound(roleBtn.Get(), [] { ShowMenuPanel("ShopPanel"); });
   BindWithSound(turnBtn.Get(), [] { ShowMenuPanel("TurnPanel"); });
+  BindWithSound(girdBtn.Get(), [] { ShowMenuPanel("GirdPanel"); });
   BindWithSound(packBtn.Get(), [] { ShowMenuPanel("PackPanel"); });
 
   ChangeCoins();

@@ -35,6 +35,7 @@ class MainPanel : public BasePanel {
   Ref<Button> garageBtn;    // the garage
   Ref<Button> skinsBtn;     // skins unlocked by a video
   Ref<Button> roleBtn;      // the character shop
+  Ref<Button> girdBtn;      // the nine-grid lottery
   Ref<Image> bgImg;
   double timeSpan = 0;  // seconds since the refill stamp, as of the last refill step
   std::vector<Ref<Entity>> sceneEntrance;  // switched by the channel's entrance flags

@@ -6,7 +6,9 @@
 #include "engine/assets/resources.h"
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
+#include "engine/core/engine.h"
 #include "engine/host/log_text.h"
+#include "game/rewards/lucky_event.h"
 
 namespace km::game {
 
@@ -64,6 +66,14 @@ void NexaOperateFunction::AcceptOperate(const std::string& eventType) {
 
 void NexaOperateFunction::StartEvent(const AssetPath& event) {
   if (event.Empty()) return;  // no template set: the event only logs
+  // One event at a time: a second one over an open event panel would start game time again
+  // when the first closes while the second still waits for the player.
+  Engine& engine = entity().engine();
+  for (const char* tag : {kPropsEventTag, kRainEventTag})
+    if (Entity* running = engine.FindWithTag(tag); running && !running->IsDestroyed()) {
+      Log::Warning("an operate event is already on screen; '" + event.path + "' is not started");
+      return;
+    }
   if (Entity* e = Resources::Instantiate(event.path, &entity())) e->SetActive(true);
 }
 

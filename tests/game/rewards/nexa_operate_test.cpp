@@ -80,6 +80,9 @@ TEST_F(OperateHandler, PictureAnswersWithoutAPictureGetTheShippedDefaults) {
 
 TEST_F(OperateHandler, AcceptedEventsStartTheirTemplatesOrOnlyLog) {
   ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->LBR.path, "Templates/FDYEvent") << "the shipped rain event";
+  EXPECT_EQ(handler->RP.path, "Templates/FDEvent") << "the shipped props event";
+  handler->LBR = {};
   Send("callAcceptOperate", "Lucky bag rain");
   EXPECT_TRUE(log.Contains("接收到类型Lucky bag rain,请求显示"));
   EXPECT_TRUE(log.Contains("福袋雨事件处理"));

@@ -1,4 +1,4 @@
-// The lucky wheel: fair draws, the turn ending on the drawn segment, the coin price, the
+// The lucky wheel: the turn ending on the drawn segment, the coin price, the
 // five spins of a watched video, each prize reaching the store and the tip.
 #include "game/rewards/turn_panel.h"
 
@@ -9,22 +9,8 @@
 namespace km::game::testing {
 namespace {
 
-TEST(WheelRules, DrawsFollowTheOddsAndTheTurnEndsOnTheDrawnSegment) {
-  // Seeded runs: each of segments 1..7 within four standard deviations of 1/7, 8 never.
-  for (uint64_t seed : {1u, 77u, 2026u}) {
-    Random random(seed);
-    const int n = 70000;
-    int counts[9] = {};
-    for (int i = 0; i < n; ++i) {
-      int d = DrawWheelSegment(random);
-      ASSERT_GE(d, 1);
-      ASSERT_LE(d, 8);
-      ++counts[d];
-    }
-    const double p = 1.0 / 7, sd = std::sqrt(n * p * (1 - p));
-    for (int s = 1; s <= 7; ++s) EXPECT_NEAR(counts[s], n * p, 4 * sd) << "segment " << s << " seed " << seed;
-    EXPECT_EQ(counts[8], 0);
-  }
+// The odds of the draw: tests/game/rewards/draw_fairness_test.cpp.
+TEST(WheelRules, TheTurnEndsOnTheDrawnSegment) {
   EXPECT_FLOAT_EQ(WheelTurnDegrees(90, 3, 4), -1800);
   for (float z : {0.f, 90.f, 359.f})
     for (int d = 1; d <= 8; ++d)
