@@ -112,6 +112,9 @@ std::shared_ptr<const AudioClip> BKMusic::LoadNow(const std::string& res) {
 
 AudioSource* BKMusic::MakeSoundObject(const std::string& name,
                                       const std::shared_ptr<const AudioClip>& clip, bool loop) {
+  // Sounds a scene load took are dropped here too, or a long session of rides (a loop made
+  // per ride) would grow the list, and every stop walking it, without end.
+  PruneSoundObjects();
   Entity* e = engine().CreateEntity(name);
   e->SetTag(kTempTag);
   auto* s = e->AddComponent<AudioSource>();

@@ -460,5 +460,20 @@ TEST_F(BKMusicTest, ASceneLoadTakesTheTemporarySounds) {
   EXPECT_TRUE(m->soundObjects.empty());
 }
 
+TEST_F(BKMusicTest, SoundsTakenByManySceneLoadsAreNotKept) {
+  // A ride starts its engine loop and the next ride's scene load takes it: a long session
+  // must not keep a handle per ride.
+  engine.SetBuildList({"MenuScene", "GameScene"});
+  BKMusic* m = Make();
+  for (int ride = 0; ride < 50; ++ride) {
+    m->PlayLoopingSound("Sounds/BikeLoop");
+    engine.LoadScene("GameScene");
+    Run(0.01);
+  }
+  m->PlayLoopingSound("Sounds/BikeLoop");
+  EXPECT_EQ(m->soundObjects.size(), 1u);
+  EXPECT_EQ(Count("LoopSound_Sounds/BikeLoop"), 1);
+}
+
 }  // namespace
 }  // namespace km::game
