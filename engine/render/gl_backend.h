@@ -161,6 +161,7 @@ class GlRenderBackend : public RenderBackend {
   std::string textureKey_;  // reused: no allocation per look-up
   std::vector<DrawItem> items_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<const StaticBatches::Track*> rendererTracks_;  // renderers_[i]'s
   std::vector<uint64_t> drawnVersions_;
   std::vector<Light*> lights_, allLights_;
   std::vector<Light*> nearLights_;

@@ -81,11 +81,10 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   // Every renderer is looked at first, so the batches are up to date before any is drawn.
   std::vector<MeshRenderer*>& renderers = renderers_;
   engine.FindObjectsOfType(renderers);
-  for (MeshRenderer* r : renderers) {
-    const Transform& t = r->transform();
-    static_.Observe(*r, Mat4::TRS(t.Position(), t.Rotation(), t.LossyScale()),
-                    r->entity().Layer());
-  }
+  rendererTracks_.clear();
+  for (MeshRenderer* r : renderers)
+    rendererTracks_.push_back(
+        &static_.Observe(*r, StaticBatches::PoseStamp(r->entity()), r->entity().Layer()));
   if (static_.Settle()) {
     for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
     batchMeshes_.clear();
@@ -104,14 +103,17 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;
     items_.push_back(it);
   }
-  for (MeshRenderer* r : renderers) {
-    if (static_.Merged(r)) continue;
+  for (size_t i = 0; i < renderers.size(); ++i) {
+    // The tracks stay valid: the frame's Settle only drops renderers it did not see.
+    const StaticBatches::Track& track = *rendererTracks_[i];
+    if (track.merged) continue;
+    MeshRenderer* r = renderers[i];
     GpuMesh* g = MeshFor(*r);
     if (!g) continue;
     const Transform& t = r->transform();
     Vec3 s = t.LossyScale();
     Quat q = t.Rotation();
-    Mat4 model = Mat4::TRS(t.Position(), q, s);
+    const Mat4& model = track.model;
     DrawItem it{r, StaticBatches::TwoSided(*r), false, s.x * s.y * s.z < 0, r->entity().Layer(),
                 g, {}, {}, {}, 0};
     std::memcpy(it.model, model.m, sizeof it.model);

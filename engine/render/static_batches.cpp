@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+
+#include "engine/core/entity.h"
 
 namespace km {
 
@@ -34,21 +38,27 @@ uint64_t Hash(const std::string& s) {
 }
 
 // The hash of MaterialBytes and the colour, without building a string (every renderer, every
-// frame).
+// frame): a word at a time.
 uint64_t MaterialHash(const MeshRenderer& r, int layer) {
   uint64_t h = 1469598103934665603ull;
-  auto mix = [&](const void* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   };
-  for (float f : {r.color.r, r.color.g, r.color.b, r.color.a, r.emission.r, r.emission.g,
-                  r.emission.b, r.emissionIntensity, r.textureTiling.x, r.textureTiling.y,
-                  r.smoothness})
-    mix(&f, sizeof f);
-  const char flags[4] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
-                         char(StaticBatches::TwoSided(r))};
-  mix(flags, sizeof flags);
-  mix(&layer, sizeof layer);
-  mix(r.texture.path.data(), r.texture.path.size());
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return uint64_t(u);
+  };
+  mix(bits(r.color.r) | bits(r.color.g) << 32);
+  mix(bits(r.color.b) | bits(r.color.a) << 32);
+  mix(bits(r.emission.r) | bits(r.emission.g) << 32);
+  mix(bits(r.emission.b) | bits(r.emissionIntensity) << 32);
+  mix(bits(r.textureTiling.x) | bits(r.textureTiling.y) << 32);
+  mix(bits(r.smoothness) | uint64_t(uint32_t(layer)) << 32);
+  mix(uint64_t(r.castShadows) | uint64_t(r.receiveShadows) << 8 | uint64_t(r.unlit) << 16 |
+      uint64_t(StaticBatches::TwoSided(r)) << 24);
+  if (!r.texture.path.empty()) mix(std::hash<std::string_view>{}(r.texture.path));
   return h;
 }
 
@@ -160,17 +170,31 @@ bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
 
 }  // namespace
 
-void StaticBatches::Observe(const MeshRenderer& r, const Mat4& model, int layer) {
+uint64_t StaticBatches::PoseStamp(const Entity& e) {
+  uint64_t s = 0;
+  for (const Entity* x = &e; x; x = x->Parent())
+    s = s * 1315423911u + x->transform().ChangeCount() + 1;
+  return s;
+}
+
+const StaticBatches::Track& StaticBatches::Observe(const MeshRenderer& r, uint64_t poseStamp,
+                                                   int layer) {
   auto [it, added] = tracks_.try_emplace(&r);
   Track& t = it->second;
+  bool moved = false;
+  if (added || t.poseStamp != poseStamp) {
+    const Transform& tr = r.transform();
+    const Mat4 model = Mat4::TRS(tr.Position(), tr.Rotation(), tr.LossyScale());
+    moved = added || std::memcmp(t.model.m, model.m, sizeof model.m) != 0;
+    t.model = model;
+    t.poseStamp = poseStamp;
+  }
   const uint64_t mesh = r.Mesh().version, material = MaterialHash(r, layer);
-  if (added || std::memcmp(t.model.m, model.m, sizeof model.m) != 0 || t.meshVersion != mesh ||
-      t.materialHash != material || t.layer != layer) {
+  if (moved || t.meshVersion != mesh || t.materialHash != material || t.layer != layer) {
     if (!added && t.merged) {
       t.mover = true;
       dirty_ = true;
     }
-    t.model = model;
     t.meshVersion = mesh;
     t.materialHash = material;
     t.layer = layer;
@@ -180,6 +204,7 @@ void StaticBatches::Observe(const MeshRenderer& r, const Mat4& model, int layer)
     if (++t.stableFrames == kSettleFrames && !t.mover && Mergeable(r)) dirty_ = true;
   }
   t.seen = frame_;
+  return t;
 }
 
 bool StaticBatches::Settle() {

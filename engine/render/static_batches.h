@@ -38,8 +38,26 @@ class StaticBatches {
     float radius;
   };
 
-  // Called once per frame with every drawn renderer and its model matrix, in any order.
-  void Observe(const MeshRenderer& r, const Mat4& model, int layer);
+  // What the batches know of one renderer: its model matrix (world space) and whether a
+  // batch draws it (valid after Settle, until the next Observe).
+  struct Track {
+    Mat4 model;
+    uint64_t poseStamp = 0;
+    uint64_t meshVersion = 0;
+    uint64_t materialHash = 0;
+    int layer = 0;
+    int stableFrames = 0;
+    bool mover = false;   // changed after being merged: never merged again
+    bool merged = false;
+    long long seen = 0;
+  };
+  // Called once per frame with every drawn renderer, in any order. `poseStamp` changes
+  // whenever the renderer's world pose may have (see PoseStamp); the model matrix is only
+  // worked out again then.
+  const Track& Observe(const MeshRenderer& r, uint64_t poseStamp, int layer);
+  // A stamp of the entity's world pose: it changes whenever its local pose or any parent's
+  // does (reparenting aside).
+  static uint64_t PoseStamp(const Entity& e);
   // After the frame's Observe calls: drops what was not seen and rebuilds the batches when
   // their content changed. True when the batches were rebuilt.
   bool Settle();
@@ -54,16 +72,6 @@ class StaticBatches {
   static bool TwoSided(const MeshRenderer& r) { return r.primitive == "mesh" || r.primitive == "plane"; }
 
  private:
-  struct Track {
-    Mat4 model;
-    uint64_t meshVersion = 0;
-    uint64_t materialHash = 0;
-    int layer = 0;
-    int stableFrames = 0;
-    bool mover = false;   // changed after being merged: never merged again
-    bool merged = false;
-    long long seen = 0;
-  };
   void Rebuild();
 
   std::unordered_map<const MeshRenderer*, Track> tracks_;
