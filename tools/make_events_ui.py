@@ -137,7 +137,7 @@ def fdy_panel():
     ])
     tap_hint = label("Hint", "快点击福袋!", 44, CLOUD, True, "快点击福袋!", "Tap the bags!",
                      box=rect((0.5, 1), pos=(0, -60 - 120 - 20 - 35), size=(900, 70)))
-    rain = node("FDYForm", [stretch(), image("Pictures/rain_sky", "#ffffffb0", raycast=False),
+    rain = node("FDYForm", [stretch(), image("Pictures/rain_sky", "#ffffffe6", raycast=False),
                             {"type": "RainAnime", "fields": {
                                 "downPostions": [[x, y, 0] for x, y in DOWN],
                                 "italicPostions": [[x, y, 0] for x, y in ITALIC],

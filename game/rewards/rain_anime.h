@@ -46,6 +46,8 @@ class RainAnime : public Component {
 
   // Bags still to come: not stopped and time left.
   bool Raining() const { return !stopped_ && time > 0; }
+  // One bag made and sent falling (what the fall routines do each `createSpeed`).
+  Entity* DropBag(bool diagonal) { return MakeBag(diagonal); }
   // How many bags are on screen now.
   size_t BagCount() const;
 

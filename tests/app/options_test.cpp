@@ -9,7 +9,8 @@ namespace {
 
 TEST(Options, AcceptedLines) {
   auto r = ParseOptions({"--headless", "--frames", "120", "--script", "a.txt", "--data-dir",
-                         "/tmp/d", "--lang", "zh", "--seed", "42", "--scene", "Ride"});
+                         "/tmp/d", "--lang", "zh", "--seed", "42", "--scene", "Ride",
+                         "--operate", "Lucky bag rain"});
   ASSERT_TRUE(r.options) << r.error;
   const Options& o = *r.options;
   EXPECT_TRUE(o.headless);
@@ -19,6 +20,7 @@ TEST(Options, AcceptedLines) {
   EXPECT_EQ(o.lang, "zh");
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.scene, "Ride");
+  EXPECT_EQ(o.operate, "Lucky bag rain");
   EXPECT_DOUBLE_EQ(o.frameTime, 1.0 / 60.0);
 
   auto none = ParseOptions({});
@@ -57,6 +59,7 @@ TEST(Options, RefusedLinesNameTheProblem) {
     const char* error;
   } cases[] = {
       {{"--bogus"}, "unknown argument '--bogus'"},
+      {{"--operate"}, "--operate needs an event type"},
       {{"headless"}, "unknown argument 'headless'"},
       {{"--frames"}, "--frames needs a whole number"},
       {{"--frames", "ten"}, "--frames needs a whole number"},

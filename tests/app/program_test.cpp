@@ -49,6 +49,7 @@ TEST_F(Program, HelpVersionAndBadArguments) {
     const char* says;
   } cases[] = {
       {"--help", 0, "usage: kestrel-moto"},
+      {"--help", 0, "--operate TYPE"},
       {"--version", 0, "kestrel-moto 0."},
       {"--bogus", 2, "kestrel-moto: unknown argument '--bogus'"},
       {"--headless --frames", 2, "--frames needs a whole number"},
