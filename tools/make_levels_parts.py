@@ -280,12 +280,30 @@ def motorcycle(level_name, start, heading, point_count):
 # ---------------------------------------------------------------- cameras and effects
 
 def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
+    """The ride's cameras. The chase camera (`camSwitcher` on PlayerCam) follows the bike; C
+    (`KestrelCameraSwitcher` on gameScenario) cycles the cameras tagged "MainCamera": the
+    chase camera, then a high wide view (WideCam, drawn over it when enabled). The crash
+    camera draws over both; the minimap over everything."""
+    disabled_camera = {"type": "Camera", "enabled": False,
+                       "fields": {"fieldOfView": 55, "farClip": 900, "cullingMask": ALL_BUT_MAP,
+                                  "depth": 2}}
     return [
+        # The control hub the chase camera reads its throttle from (keys on a computer).
+        ent("gameScenario", comps=[comp("controlHub"), comp("keyboardControls"),
+                                   comp("KestrelCameraSwitcher")]),
         ent("PlayerCam", (0, 3, -6), tag="MainCamera", comps=[
-            comp("Camera", fieldOfView=62, farClip=900, cullingMask=ALL_BUT_MAP, depth=0),
-            comp("RideCamera", target=bike_path, distance=6.5, height=2.9, lookHeight=1.2)]),
+            comp("Camera", fieldOfView=60, farClip=900, cullingMask=ALL_BUT_MAP, depth=0),
+            comp("camSwitcher", backCamera="PlayerCam:Camera", aroundCamera="AroundCam:Camera",
+                 cameraTarget=bike_path, dist=6.5, height=2.4)]),
+        # The chase rig's second camera: kept off and hidden by it.
+        ent("AroundCam", (0, 3, -6), active=False, comps=[
+            comp("Camera", fieldOfView=60, farClip=900, cullingMask=ALL_BUT_MAP, depth=0)]),
+        ent("WideCam", (0, 8, -12), tag="MainCamera", comps=[
+            disabled_camera,
+            comp("RideCamera", target=bike_path, distance=13, height=6.5, lookHeight=0.8,
+                 followRate=3)]),
         ent("DieCam", (0, 6, -8), comps=[
-            comp("Camera", fieldOfView=55, farClip=900, cullingMask=ALL_BUT_MAP, depth=1),
+            comp("Camera", fieldOfView=55, farClip=900, cullingMask=ALL_BUT_MAP, depth=3),
             comp("CrashCamera", target=bike_path, distance=9.0, height=5.0, orbitSpeed=18)]),
         ent("MapCam", (map_center[0], 120, map_center[1]), (90, 0, 0), comps=[
             comp("Camera", orthographic=True, orthographicSize=map_size / 2, nearClip=1,

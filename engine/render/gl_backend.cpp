@@ -18,6 +18,13 @@ namespace km {
 
 namespace {
 
+// The camera paints every pixel of the screen (a full viewport, cleared to sky or colour).
+bool CoversScreen(const Camera& c) {
+  const Vec2 p = c.viewportPosition, s = c.viewportSize;
+  return c.clear != "depth" && c.clear != "none" && p.x <= 0 && p.y <= 0 && p.x + s.x >= 1 &&
+         p.y + s.y >= 1;
+}
+
 bool LoadPicture(const std::string& path, PixelImage& out) {
   auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
   if (!file) return false;
@@ -352,6 +359,13 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   // std::stable_sort would take a buffer from the heap every frame).
   for (size_t i = 1; i < cams.size(); ++i)
     for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
+  // A camera that clears the whole screen hides every camera before it (the crash camera
+  // over the chase camera, a view switched to over the one it replaced): those are not
+  // planned, drawn or taken as the shadow's main camera.
+  size_t firstSeen = 0;
+  for (size_t i = 0; i < cams.size(); ++i)
+    if (CoversScreen(*cams[i])) firstSeen = i;
+  cams.erase(cams.begin(), cams.begin() + std::ptrdiff_t(firstSeen));
 
   // A vibration on a computer: the 3D view jitters by a few pixels.
   shakeX_ = shakeY_ = 0;

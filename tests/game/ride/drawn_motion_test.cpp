@@ -1,4 +1,4 @@
-// The ride as drawn: the bike and the follow camera move on every frame, evenly, at 30, 60
+// The ride as drawn: the bike and the chase camera move on every frame, evenly, at 30, 60
 // and 144 frames a second (the physics steps at 50 a second whatever the frame rate).
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ride/ride_camera.h"
+#include "game/ride/chase_camera.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game {
@@ -28,7 +28,7 @@ TEST_F(DrawnMotion, BikeAndCameraMoveEvenlyOnEveryFrame) {
     // From a standstill at the start, throttle held, for 4 s.
     ASSERT_NE(Load("Level1"), nullptr);
     for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);  // the crate on the straight
-    auto* camera = engine.FindObjectOfType<RideCamera>();
+    auto* camera = engine.FindObjectOfType<camSwitcher>();
     ASSERT_NE(camera, nullptr);
     Commands().motorInput = 1;  // the throttle held
     Commands().steerInput = 0;

@@ -3,6 +3,8 @@
 // rides a course's racing line by writing the ride's commands record, as any input device.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -160,8 +162,10 @@ struct RideResult {
 };
 
 // Rides the loaded level with the autopilot until the ride ends, the racing line runs out
-// (and 3 s more), or `limit` seconds pass.
-inline RideResult RideThrough(RideWorld& w, const std::string& level, double limit) {
+// (and 3 s more), or `limit` seconds pass. `beforeFrame`, when given, runs before each frame
+// with the frame's number (a test's extra input).
+inline RideResult RideThrough(RideWorld& w, const std::string& level, double limit,
+                              const std::function<void(int)>& beforeFrame = {}) {
   RideResult r;
   r.level = level;
   auto* course = w.engine.FindObjectOfType<RideCourse>();
@@ -171,6 +175,7 @@ inline RideResult RideThrough(RideWorld& w, const std::string& level, double lim
   const int maxFrames = int(limit * 60);
   while (frames < maxFrames && w.bike->oyunaktif && afterEnd < 180) {
     pilot.Step();
+    if (beforeFrame) beforeFrame(frames);
     w.Frame();
     ++frames;
     if (pilot.AtEnd()) ++afterEnd;
