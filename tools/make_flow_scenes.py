@@ -286,13 +286,15 @@ def showcase(path_prefix=""):
     bikes = [bike_on_stand(n, b, a, s, i, BIKE_PRICES[i], i == 0)
              for i, (n, b, a, s) in enumerate(parts.BIKE_LOOKS)]
     root = f"{path_prefix}Showcase"
-    stand = ent("Turntable", (0, 0, 0), children=[
+    # The stand turns about its own centre (`showcasecam`, one turn in 18 s of real time).
+    stand = ent("Turntable", (0, 0, 0), comps=[comp("showcasecam", rotationPoint=f"{root}/Turntable")],
+                children=[
         shape("Plinth", "cylinder", (0, -0.12, 0), (2.7, 0.12, 2.7), rgb(0.93, 0.95, 0.98), smoothness=0.5),
         shape("Ring", "cylinder", (0, -0.2, 0), (2.95, 0.1, 2.95), rgb(0.18, 0.48, 0.88), smoothness=0.6),
     ] + bikes + [parts.rider(f"{root}/Turntable/Rider")])
     return ent("Showcase", comps=[comp("BikeShowcase", turntable=f"{root}/Turntable",
                                        bikes=[f"{root}/Turntable/Bike{i}:BikeItem" for i in range(4)],
-                                       degreesPerSecond=18)],
+                                       degreesPerSecond=0)],
                children=[stand])
 
 

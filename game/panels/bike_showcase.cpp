@@ -55,7 +55,7 @@ void BikeShowcase::Show(int bikeId) {
 
 void BikeShowcase::OnUpdate() {
   Entity* t = turntable.Get();
-  if (!t) return;
+  if (!t || degreesPerSecond == 0) return;  // still, or turned by a `showcasecam` on it
   yaw_ = std::fmod(yaw_ + degreesPerSecond * float(Time::unscaledDeltaTime()), 360.0f);
   t->transform().SetLocalRotation(Quat::Euler(0, yaw_, 0));
 }

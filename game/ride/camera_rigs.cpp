@@ -61,8 +61,9 @@ void showcasecam::VisitFields(FieldVisitor& v) { v.Field("rotationPoint", rotati
 void showcasecam::OnUpdate() {
   Entity* point = rotationPoint.Get();
   if (!point) return;
+  // Real time: a show-room keeps turning behind a panel that stops game time.
   RotateAround(transform(), point->transform().Position(), Vec3::Up(),
-               kDegreesPerSecond * float(Time::deltaTime()));
+               kDegreesPerSecond * float(Time::unscaledDeltaTime()));
 }
 
 // ---- TargetRotate

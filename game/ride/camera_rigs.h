@@ -2,7 +2,7 @@
 // The small camera behaviours of the scenes besides the chase camera:
 // - `KestrelCameraSwitcher`: key C cycles through the scene's cameras tagged "MainCamera";
 // - `showcasecam`: turns its object about the vertical through a point, one turn in 18 s
-//   (the menu's showroom);
+//   of real time (the menu's showroom);
 // - `TargetRotate`: orbits a target at a kept distance, optionally facing it;
 // - `CameraHandle`: the on-foot aiming rig, following a target and turned by the on-screen
 //   aiming stick (any component of the "ShootBar" object that is an `AimStickSource`).

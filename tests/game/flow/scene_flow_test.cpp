@@ -8,6 +8,7 @@
 #include "game/panels/load_panel.h"
 #include "game/panels/start_panel.h"
 #include "game/progress/brawn_manager.h"
+#include "game/ride/camera_rigs.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace km::game::testing {
@@ -146,7 +147,7 @@ TEST_F(SceneFlow, TheMenuBackdropShowsTheBikeInUseTurningOnRealTime) {
   float before = stand->turntable->transform().LocalEulerAngles().y;
   Seconds(1);
   float after = stand->turntable->transform().LocalEulerAngles().y;
-  EXPECT_NEAR(after - before, stand->degreesPerSecond, 1.0f);
+  EXPECT_NEAR(after - before, showcasecam::kDegreesPerSecond, 1.0f) << "the stand's showcasecam";
 
   stand->Show(7);  // no such bike: the first one, never an empty stand
   EXPECT_EQ(stand->Shown(), 0);
