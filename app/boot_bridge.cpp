@@ -1,5 +1,6 @@
 // Start-up step 50: the native side. Installs the desktop stand-in of the publisher SDK
-// (its channel configuration from --channel FILE) with, in a window, its video dialog, and
+// (its channel configuration from --channel FILE, its sample native ads from --native-ads
+// and the automatic video button from --auto-video) with, in a window, its video dialog, and
 // makes the receiver of its messages on an entity kept across scenes.
 #include <fmt/format.h>
 
@@ -49,6 +50,8 @@ bool BootBridge(BootContext& ctx) {
     s.operateEvent = ctx.options.operate;
     Log::Info("desktop SDK: offers the operate event '" + Quote(s.operateEvent) + "' at every chance");
   }
+  s.nativeAdForms = ctx.options.nativeAds;
+  s.autoVideoSeconds = ctx.options.autoVideo;
   if (auto policy = Resources::FindFile("Text/PrivacyPolicy", {".txt"})) {
     std::string error;
     if (!ReadWholeFile(*policy, kMaxSmallFileBytes, s.policyText, error))

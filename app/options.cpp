@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log_quote.h"
+#include "game/bridge/desktop_native_ads.h"
 
 #include <cerrno>
 #include <cmath>
@@ -22,6 +23,12 @@ std::string UsageText() {
          "  --channel FILE       the publisher channel configuration (JSON)\n"
          "  --operate TYPE       the SDK stand-in offers this operate event at every chance\n"
          "                       (\"Lucky bag rain\" or \"Random props\")\n"
+         "  --native-ads FORMS   the SDK stand-in answers native-ad placements with sample\n"
+         "                       ads: big, video, small, three, text (the full view), icon,\n"
+         "                       icon-card (the icon view), comma-separated, or all; their\n"
+         "                       pictures come from the game's assets over 127.0.0.1\n"
+         "  --auto-video SECONDS the SDK stand-in turns on the automatic video button, which\n"
+         "                       comes back SECONDS after each video\n"
          "  --scene NAME         start in this scene of the build list\n"
          "  --replay FILE        play a recorded ride and check it ends as recorded\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
@@ -103,6 +110,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--operate") {
       if (!value(o.operate) || o.operate.empty())
         return {{}, "--operate needs an event type (\"Lucky bag rain\" or \"Random props\")"};
+    } else if (a == "--native-ads") {
+      std::string error;
+      if (!value(v)) return {{}, "--native-ads needs FORM[,FORM...] or all"};
+      auto forms = game::ParseNativeAdForms(v, error);
+      if (!forms) return {{}, "--native-ads: " + error};
+      o.nativeAds = std::move(*forms);
+    } else if (a == "--auto-video") {
+      long long n;
+      if (!value(v) || !ToInt(v, n) || n < 0 || n > 86400)
+        return {{}, "--auto-video needs a whole number of seconds, 0 to 86400"};
+      o.autoVideo = int(n);
     } else if (a == "--scene") {
       if (!value(o.scene) || o.scene.empty()) return {{}, "--scene needs a scene name"};
     } else if (a == "--replay") {

@@ -18,6 +18,10 @@ struct Options {
   // --operate: the desktop SDK answers every "onReqOperate" with this operate event type
   // ("Lucky bag rain", "Random props"); empty: it offers none.
   std::string operate;
+  // The desktop SDK's native-ad samples answering the native placements and the icon request
+  // (--native-ads FORM[,FORM...] or all); empty: none.
+  std::vector<std::string> nativeAds;
+  int autoVideo = -1;  // --auto-video SECONDS: the automatic video button after start; -1 none
   std::string scene;  // the first scene; empty: build position 0
   std::string screenshot;
   std::string replay;  // --replay: a recorded ride to play back and check (docs/replays.md)

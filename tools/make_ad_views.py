@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the two native-ad view templates (assets/Templates/ADCanvasInfo.json and
-ADCanvasIconInfo.json). Canvas units of the views' own 1024 x 576 canvas: the sizes of
+"""Writes the native-ad view templates (assets/Templates/ADCanvasInfo.json and
+ADCanvasIconInfo.json), the automatic video button (NexaAutomaticPollingAd.json) and the ad
+mask (NexaADMask.json). Canvas units of the views' own 1024 x 576 canvas: the sizes of
 docs/ui-style.md scaled by 576 / 1080 (title 30, body 22, button label 24, small print 16,
 touch targets at least 64)."""
 import json
@@ -89,7 +90,9 @@ def full_view():
         ]),
         node("AdCloseBtn", [rect((1, 1), size=(0, 0)), image(color="#00ff2200")]),
         node("AdCloseIcon", [rect((1, 1), size=(64, 64)), image("Pictures/close"), {"type": "Button"}]),
+        show_view(),
     ])
+    card["components"][0]["fields"]["anchoredPosition"] = [0, 36]
     fields = {
         "NativeAd": P[:-1], "AdImageGroup": P + "AdImageGroup", "AdImage": P + "AdImageGroup/AdImage",
         "AdTextGroup": P + "AdTextGroup", "AdSmallGroup": P + "AdSmallGroup",
@@ -107,8 +110,29 @@ def full_view():
             "children": [card]}
 
 
+def small_button(name, x, ch, en):
+    return node(name, [rect((0, 0.5), pos=(x, 0), size=(150, 64)), image("Pictures/button_blue"),
+                       {"type": "Button"}], [node("Label", [stretch(), text(22, CLOUD, bold=True), lang(ch, en)])])
+
+
+def show_view():
+    """Under the card: the privacy, more-games and logout buttons and the contact line, each
+    shown by the channel (AdShowView)."""
+    S = "ADCanvasInfo/NativeAd/AdShowView/"
+    return node("AdShowView", [rect((0.5, 0), pos=(0, -50), size=(916, 84)), image("Pictures/frame_panel"),
+                               {"type": "AdShowView", "fields": {
+        "policyButton": S + "PolicyBtn:Button", "moreButton": S + "MoreBtn:Button",
+        "resButton": S + "LogoutBtn:Button", "emailText": S + "Mail/Text:Text"}}], [
+        small_button("PolicyBtn", 12 + 75, "隐私政策", "Privacy"),
+        small_button("MoreBtn", 12 + 75 + 166, "更多游戏", "More Games"),
+        small_button("LogoutBtn", 12 + 75 + 332, "注销", "Log Out"),
+        node("Mail", [rect((1, 0.5), pos=(-12 - 200, 0), size=(400, 56)), image("Pictures/frame_inner", ray=False)],
+             [node("Text", [stretch(8), text(18, INK)])]),
+    ])
+
+
 def icon_view():
-    R = "ADCanvasIconInfo/Icon_NativeGroup/"
+    R = "ADCanvasIconInfo/Icon_NativeGroup/IconAdSwitch/"
     N = R + "Icon_NativeAd/"
     mini = node("Icon_miniAD", [rect(size=(110, 110)), image("Pictures/frame_panel", ray=False)], [
         node("Icon_miniAdImage", [stretch(10), image(), {"type": "Button"}]),
@@ -126,7 +150,7 @@ def icon_view():
         node("Icon_AdCloseIcon", [rect((1, 1), size=(64, 64)), image("Pictures/close"), {"type": "Button"}]),
     ])
     fields = {
-        "Icon_NativeGroup": R[:-1], "Icon_miniAD": R + "Icon_miniAD",
+        "Icon_NativeGroup": "ADCanvasIconInfo/Icon_NativeGroup", "Icon_miniAD": R + "Icon_miniAD",
         "Icon_miniAdImage": R + "Icon_miniAD/Icon_miniAdImage",
         "Icon_miniAdCloseBtn": R + "Icon_miniAD/Icon_miniAdCloseBtn",
         "Icon_miniAdCloseIcon": R + "Icon_miniAD/Icon_miniAdCloseIcon",
@@ -139,7 +163,9 @@ def icon_view():
         "Icon_AdCloseBtn": N + "Icon_AdCloseBtn", "Icon_AdCloseIcon": N + "Icon_AdCloseIcon",
         "Icon_AdSourceText": N + "Icon_AdTextGroup/Icon_AdSourceText", "Icon_AdTitle": N + "Icon_AdTextGroup/Icon_AdTitle",
     }
-    group = node("Icon_NativeGroup", [stretch()], [card, mini])
+    # Inside the group (so it starts with the first icon ad, not at the game's start), the
+    # switch that keeps the icon ad away on channels without showAdIcon (AdShowIcon).
+    group = node("Icon_NativeGroup", [stretch()], [node("IconAdSwitch", [stretch(), {"type": "AdShowIcon"}], [card, mini])])
     return {"name": "ADCanvasIconInfo",
             "components": [stretch(), {"type": "Canvas", "fields": {
                 "referenceResolution": [1024, 576], "matchWidthOrHeight": 1, "sortOrder": 890}},
@@ -147,9 +173,36 @@ def icon_view():
             "children": [group]}
 
 
+def overlay(name, sort, fields, children):
+    return {"name": name, "components": [stretch(), {"type": "Canvas", "fields": {
+        "referenceResolution": [1024, 576], "matchWidthOrHeight": 1, "sortOrder": sort}},
+        {"type": name, "fields": fields}], "children": children}
+
+
+def automatic_video():
+    """The automatic rewarded-video button: a pill at the top centre, under the menu's top
+    band and the ride's title box (both leave the sky free there)."""
+    button = node("AutoVideoBtn", [rect((0.5, 1), pos=(0, -170), size=(208, 72)), image("Pictures/button_orange"),
+                                   {"type": "Button"}], [
+        node("VideoMark", [rect((0, 0.5), pos=(34, 0), size=(36, 36)), image("Pictures/video", ray=False)]),
+        node("Label", [rect((0, 0), (1, 1), pos=(24, 0), size=(-56, 0)), text(24, CLOUD, bold=True),
+                       lang("免费奖励", "Free Reward")]),
+    ])
+    return overlay("NexaAutomaticPollingAd", 880,
+                   {"button": "NexaAutomaticPollingAd/AutoVideoBtn", "CycleTime": 0}, [button])
+
+
+def ad_mask():
+    """The ad mask: the dim backdrop over the whole screen (it takes every tap) with a line."""
+    view = node("View", [stretch(), image("Pictures/white", "#00000099")], [
+        node("Label", [rect(size=(700, 60)), text(30, CLOUD, bold=True), lang("广告加载中...", "Loading the ad...")]),
+    ])
+    return overlay("NexaADMask", 950, {"View": "NexaADMask/View"}, [view])
+
+
 if __name__ == "__main__":
     out = os.path.join(os.path.dirname(__file__), "..", "assets", "Templates")
-    for view in (full_view(), icon_view()):
+    for view in (full_view(), icon_view(), automatic_video(), ad_mask()):
         with open(os.path.join(out, view["name"] + ".json"), "w", encoding="utf-8") as f:
             json.dump(view, f, ensure_ascii=False, indent=1)
             f.write("\n")

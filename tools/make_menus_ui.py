@@ -82,6 +82,15 @@ def main_panel():
            ("TurnBtn", "转盘", "Lucky Wheel"), ("PackBtn", "礼包", "Gift Pack")]
     column = [pill(n, "Pictures/button_blue", (0, 1), (left_x, -(TOP_H + 40 + 65 + i * (130 + 40))),
                    (360, 130), cn, en) for i, (n, cn, en) in enumerate(col)]
+    # The lucky wheel sits in an entry of its own size that the channel hides on oppo
+    # (AdShowTurn); the button inside is what the entrance flags switch.
+    turn = column[2]
+    turn["components"][0]["fields"]["anchorMin"] = [0, 0]
+    turn["components"][0]["fields"]["anchorMax"] = [1, 1]
+    turn["components"][0]["fields"]["anchoredPosition"] = [0, 0]
+    turn["components"][0]["fields"]["sizeDelta"] = [0, 0]
+    column[2] = node("TurnEntry", [rect((0, 1), pos=(left_x, -(TOP_H + 40 + 65 + 2 * (130 + 40))),
+                                        size=(360, 130)), {"type": "AdShowTurn"}], [turn])
     # A second column, 40 right of the first: the garage and the two skin shops.
     col2 = [("GarageBtn", "车库", "Garage"), ("SkinsBtn", "皮肤", "Skins"), ("RoleBtn", "角色", "Rider"),
             ("GirdBtn", "九宫格", "Nine Grid")]
@@ -101,11 +110,25 @@ def main_panel():
                    [node("Icon", [rect((0, 0.5), pos=(28, 0), size=(56, 56)), image("Pictures/energy", raycast=False)]),
                     label("Amount", "-1", 30, CLOUD, box=rect((1, 0.5), pos=(-28, 0), size=(56, 48)))])]),
     ]
+    # Above the play buttons, shown by the channel: the side-bar invitation (AdShowSideBar)
+    # and the desktop shortcut (AdShowDesktop, which also hides it once a shortcut exists).
+    above = EDGE + 150 + 40 + 150 + 40 + 65
+    channel = [
+        pill("DesktopBtn", "Pictures/button_blue", (1, 0), (-(EDGE + 240), above), (360, 130),
+             "添加到桌面", "Add to Desktop"),
+        pill("SideBarBtn", "Pictures/button_blue", (1, 0), (-(EDGE + 240), above + 130 + 40), (360, 130),
+             "侧边栏奖励", "Side Bar"),
+    ]
+    channel[0]["components"].append({"type": "AdShowDesktop"})
+    channel[1]["components"].append({"type": "AdShowSideBar"})
+    # The holder of the icon ad: nothing to draw (the icon view places the icon); when the
+    # menu opens it asks the SDK for the icon ad.
+    holder = node("IconAdHolder", [rect((1, 1), size=(0, 0)), {"type": "AdShowNotBtnView"}])
     form = node("Form", [stretch()], [
         counter("CoinsBtn", "Pictures/coin", EDGE, "Value"),
         counter("BrawnBtn", "Pictures/energy", EDGE + COUNTER[0] + 40, "Value", [energy_timer],
                 width=ENERGY_W, value_width=140),
-    ] + corner + column + play)
+    ] + corner + column + play + channel + [holder])
     fields = {
         "OpenButtnAnime": False, "fadeTime": 0.6, "rectTransform": "MainPanel",
         "formTransForm": p, "IsPortrait": False, "buttons": [],
@@ -115,12 +138,13 @@ def main_panel():
         "privacyBtn": f"{p}/PrivacyBtn:Button", "moveBtn": f"{p}/MoreBtn:Button",
         "settingBtn": f"{p}/SettingBtn:Button", "coinsBtn": f"{p}/CoinsBtn:Button",
         "brawnBtn": f"{p}/BrawnBtn:Button", "signBtn": f"{p}/SignBtn:Button",
-        "shopBtn": f"{p}/ShopBtn:Button", "turnBtn": f"{p}/TurnBtn:Button",
+        "shopBtn": f"{p}/ShopBtn:Button", "turnBtn": f"{p}/TurnEntry/TurnBtn:Button",
+        "sideBarBtn": f"{p}/SideBarBtn:Button",
         "packBtn": f"{p}/PackBtn:Button", "garageBtn": f"{p}/GarageBtn:Button",
         "skinsBtn": f"{p}/SkinsBtn:Button", "roleBtn": f"{p}/RoleBtn:Button",
         "girdBtn": f"{p}/GirdBtn:Button", "bgImg": "MainPanel/TopBar:Image",
         # In the order of the channel's entrance flags: the lucky wheel, the gift pack.
-        "sceneEntrance": [f"{p}/TurnBtn", f"{p}/PackBtn"],
+        "sceneEntrance": [f"{p}/TurnEntry/TurnBtn", f"{p}/PackBtn"],
     }
     # The band is the first child (it takes the inner alpha group); nothing dims the 3D
     # backdrop of the menu scene, which shows through the middle of the screen.

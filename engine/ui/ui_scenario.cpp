@@ -119,5 +119,16 @@ ScenarioRegistrar expectActive{
                                           e ? (seen ? "active" : "not active") : "missing"));
     }};
 
+// Shows or hides an entity as a component of the game would (a view an SDK build shows, a
+// state to picture); the next frame sees it.
+ScenarioRegistrar setActive{
+    "set-active", "set-active PATH true|false (shows or hides the entity itself)",
+    [](ScenarioContext& ctx, const auto& a) {
+      ScenarioContext::Arity(a, 2, 2, "set-active PATH true|false");
+      if (a[1] != "true" && a[1] != "false")
+        ScenarioContext::Fail("set-active wants true or false, got '" + a[1] + "'");
+      Require(ctx, a[0]).SetActive(a[1] == "true");
+    }};
+
 }  // namespace
 }  // namespace km

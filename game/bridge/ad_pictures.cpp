@@ -28,14 +28,15 @@ void AdPictures::Load(const std::string& address, Ref<Image> slot, int slotIndex
       Log::Error(r.error + "-----------------");
       return;
     }
+    // Arrived after a reset or for an older ad: not this ad's picture any more (and not
+    // worth decoding).
+    if (generation != generation_) return;
     std::string error;
     std::shared_ptr<host::Picture> picture = host::DecodePicture(r.body, &error);
     if (!picture) {
       Log::Error("the picture cannot be read: " + error + "-----------------");
       return;
     }
-    // Arrived after a reset or for an older ad: not this ad's picture any more.
-    if (generation != generation_) return;
     Image* image = slot.Get();
     if (!image || image->IsDestroyed()) return;
     picture->pivot = {0, 0};

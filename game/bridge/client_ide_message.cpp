@@ -119,6 +119,10 @@ void ClientIdeMessage::OnCreate() {
   for (const char* view : {"Templates/ADCanvasInfo", "Templates/ADCanvasIconInfo"})
     if (!Resources::Instantiate(view, &entity()))
       Log::Error(std::string("cannot load the resource '") + view + "': no native-ad view");
+  // So do the automatic video button and the ad mask, which the SDK addresses in any scene.
+  for (const char* view : {"Templates/NexaAutomaticPollingAd", "Templates/NexaADMask"})
+    if (!Resources::Instantiate(view, &entity()))
+      Log::Error(std::string("cannot load the resource '") + view + "'");
 
   initChannel = Channel::Null;
   mail.clear();

@@ -6,19 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "engine/assets/resources.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 #include "engine/host/activity.h"
 #include "engine/core/scenario.h"
 #include "game/bridge/client_ide.h"
 #include "game/bridge/desktop_sdk.h"
+#include "game/locale/current_language.h"
 
 namespace km::game {
 
@@ -110,13 +112,20 @@ const std::pair<const char*, const char*> kPictures[] = {
     {"/three.png", "Pictures/gift"},          {"/icon.png", "Pictures/AppIcon"},
 };
 
+// The served bytes of an asset picture; empty (its address then answers 404) when it is
+// missing or larger than a download may be.
 std::string ReadPicture(const char* resource) {
   auto file = Resources::FindFile(resource, {".png"});
-  if (!file) return {};
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  if (!file) {
+    Log::Error(std::string("desktop SDK: no picture '") + resource + "' to serve");
+    return {};
+  }
+  std::string bytes, error;
+  if (!ReadWholeFile(*file, kMaxSamplePictureBytes, bytes, error)) {
+    Log::Error("desktop SDK: the picture '" + *file + "' " + error + "; it is not served");
+    return {};
+  }
+  return bytes;
 }
 
 struct SampleServer : Service {
@@ -149,11 +158,12 @@ std::optional<NativeAdSample> MakeNativeAdSample(const std::string& form,
   else
     return std::nullopt;
   bool iconView = form == "icon" || form == "icon-card";
+  // The texts an SDK would send for a player of this language.
   nlohmann::json item = {{"adId", "desktop-" + form},
-                         {"title", "Kestrel Moto: new tracks"},
-                         {"desc", "Ride the canyon levels"},
-                         {"source", "Kestrel"},
-                         {"clickBtnTxt", "Open"},
+                         {"title", ChooseText("红隼摩托：新赛道", "Kestrel Moto: new tracks")},
+                         {"desc", ChooseText("骑遍峡谷关卡", "Ride the canyon levels")},
+                         {"source", ChooseText("红隼", "Kestrel")},
+                         {"clickBtnTxt", ChooseText("打开", "Open")},
                          {"creativeType", type},
                          {"imgUrlList", pictures},
                          {"icon", form == "icon" ? url("/icon.png") : ""}};
@@ -162,13 +172,19 @@ std::optional<NativeAdSample> MakeNativeAdSample(const std::string& form,
       {"adList", {item}},
       {"config", {{"closeBgBtn", false}, {"isTest", true}, {"isTextBtn", true},
                   {"closeBtnWidth", form == "icon" ? 50 : 90}, {"closeBtnHeight", form == "icon" ? 50 : 90}, {"closePosX", 0}, {"closePosY", 0}}},
-      {"icon", {{"type", form == "icon" ? 2 : 0}, {"horizontal", "right"}, {"vertical", "top"},
-                {"horizontal_num", 60}, {"vertical_num", 120}}}};
+      // The mini icon bottom left, clear of the main menu's buttons; the card in the middle.
+      {"icon", {{"type", form == "icon" ? 2 : 0},
+                {"horizontal", form == "icon" ? "left" : "center"},
+                {"vertical", form == "icon" ? "bottom" : "middle"},
+                {"horizontal_num", form == "icon" ? 300 : 0},
+                {"vertical_num", form == "icon" ? 20 : 0}}}};
   return NativeAdSample{iconView ? ClientIdeAnswer::callIconNaviteData : ClientIdeAnswer::callNaviteData,
                         record.dump()};
 }
 
-bool OfferNativeAdSample(Engine& engine, const std::string& form) {
+bool IsIconAdSample(const std::string& form) { return form == "icon" || form == "icon-card"; }
+
+std::optional<NativeAdSample> NativeAdSampleOf(Engine& engine, const std::string& form) {
   auto& slot = engine.Service<SampleServer>();
   if (!slot.server) {
     std::vector<std::pair<std::string, std::string>> files;
@@ -177,15 +193,38 @@ bool OfferNativeAdSample(Engine& engine, const std::string& form) {
     if (!slot.server) Log::Error("desktop SDK: cannot open the loopback picture address");
   }
   auto sample = MakeNativeAdSample(form, slot.server.get());
-  if (!sample) {
-    Log::Error("desktop SDK: no native-ad sample '" + form + "'");
-    return false;
-  }
+  if (!sample) Log::Error("desktop SDK: no native-ad sample '" + form + "'");
+  return sample;
+}
+
+bool OfferNativeAdSample(Engine& engine, const std::string& form) {
+  auto sample = NativeAdSampleOf(engine, form);
+  if (!sample) return false;
   Log::Info("desktop SDK: native ad '" + form + "'");
   DesktopSdk* sdk = DesktopSdk::Of(engine);
   host::HostBridge::Of(engine).Deliver(sdk ? sdk->settings().receiver : "ClientIdeMessage",
                                        sample->message, sample->record);
   return true;
+}
+
+std::optional<std::vector<std::string>> ParseNativeAdForms(const std::string& text,
+                                                           std::string& error) {
+  if (text == "all") return NativeAdSampleForms();
+  std::vector<std::string> forms;
+  const auto& known = NativeAdSampleForms();
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    std::string form = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (std::find(known.begin(), known.end(), form) == known.end()) {
+      error = "no native-ad form '" + Quote(form) + "' (big, video, small, three, text, icon, icon-card or all)";
+      return std::nullopt;
+    }
+    forms.push_back(form);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return forms;
 }
 
 namespace {

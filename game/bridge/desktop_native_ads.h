@@ -44,8 +44,24 @@ struct NativeAdSample {
 std::optional<NativeAdSample> MakeNativeAdSample(const std::string& form,
                                                  const LoopbackPictureServer* server);
 
-// Delivers the sample to the receiver (starting the engine's picture server the first time).
-// False, logged, for an unknown form.
+// True for a form of the icon view ("icon", "icon-card").
+bool IsIconAdSample(const std::string& form);
+
+// The sample of `form` with its pictures on the engine's loopback server, which opens the
+// first time (without it the record has no picture addresses). Nothing, logged, for an
+// unknown form.
+std::optional<NativeAdSample> NativeAdSampleOf(Engine& engine, const std::string& form);
+
+// Delivers the sample to the receiver at once. False, logged, for an unknown form.
 bool OfferNativeAdSample(Engine& engine, const std::string& form);
+
+// The forms of the --native-ads option: FORM[,FORM...] or "all". Nothing for a list with an
+// unknown form (named in `error`).
+std::optional<std::vector<std::string>> ParseNativeAdForms(const std::string& text,
+                                                           std::string& error);
+
+// The largest picture the stand-in reads from a file (asset or --picture): as much as a
+// download may bring.
+inline constexpr size_t kMaxSamplePictureBytes = 4u << 20;
 
 }  // namespace km::game

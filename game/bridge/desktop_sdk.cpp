@@ -3,14 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/log_quote.h"
 #include "engine/host/log_text.h"
 #include "engine/host/picture.h"
 #include "engine/render/renderer.h"
 #include "game/bridge/client_ide.h"
+#include "game/bridge/desktop_native_ads.h"
 
 namespace km::game {
 
@@ -99,14 +100,28 @@ void DesktopSdk::AnswerVideo(const std::string& reason, bool success) {
 std::string DesktopSdk::PictureAnswer(const std::string& index) {
   const std::string head = index + kPictureSeparator;
   if (settings_.pictureFile.empty()) return head;
-  std::ifstream in(settings_.pictureFile, std::ios::binary);
-  if (!in) {
-    Log::Error("desktop SDK: cannot read the picture '" + settings_.pictureFile + "'");
+  std::string bytes, error;
+  if (!ReadWholeFile(settings_.pictureFile, kMaxSamplePictureBytes, bytes, error)) {
+    Log::Error("desktop SDK: the picture '" + Quote(settings_.pictureFile) + "' " + error +
+               "; the answer has no picture");
     return head;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return head + host::EncodeBase64(ss.str());
+  return head + host::EncodeBase64(bytes);
+}
+
+bool DesktopSdk::AnswerNativeAd(bool iconView) {
+  if (!engine_) return false;
+  std::vector<const std::string*> forms;
+  for (const auto& f : settings_.nativeAdForms)
+    if (IsIconAdSample(f) == iconView) forms.push_back(&f);
+  if (forms.empty()) return false;
+  size_t& next = nextNativeAd_[iconView ? 1 : 0];
+  const std::string& form = *forms[next++ % forms.size()];
+  auto sample = NativeAdSampleOf(*engine_, form);
+  if (!sample) return false;
+  Log::Info("desktop SDK: native ad '" + form + "'");
+  Answer(sample->message, sample->record);
+  return true;
 }
 
 void DesktopSdk::Call(const std::string& method, const std::string& text) {
@@ -153,6 +168,13 @@ void DesktopSdk::Call(const std::string& method, const std::string& text) {
     shakeUntil_ = std::max(shakeUntil_, now_ + s);
     if (engine_) engine_->Service<Renderer>().ShakeViewUntil(shakeUntil_);
     Log::Info("desktop SDK: vibrate (" + method + ")");
+  } else if ((Is(method, ClientIde::Native) || Is(method, ClientIde::TestNative)) &&
+             AnswerNativeAd(false)) {
+  } else if (Is(method, ClientIde::iconNative) && AnswerNativeAd(true)) {
+  } else if (Is(method, ClientIde::HideNative) && !settings_.nativeAdForms.empty()) {
+    Answer(ClientIdeAnswer::hideNavite, "");
+  } else if (Is(method, ClientIde::Ready) && settings_.autoVideoSeconds >= 0) {
+    Answer(ClientIdeAnswer::SetAutoVideoAd, std::to_string(settings_.autoVideoSeconds));
   } else if (IsPlacement(method)) {
     Log::Info(fmt::format("desktop SDK: ad placement {} {}", method, Clip(text)));
   } else if (IsAudio(method)) {

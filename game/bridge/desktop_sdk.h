@@ -31,6 +31,13 @@ struct DesktopSdkSettings {
   std::string operateEvent = "Lucky bag rain";
   bool shortcutInstalled = false;
   double toastSeconds = 2.5;
+  // Native ads: the sample forms (desktop_native_ads.h) the stand-in answers the native
+  // placements ("ADShowNative") and the icon request ("showIconNavtive") with, each kind in
+  // turn through its forms of the list. Empty: placements are only noted.
+  std::vector<std::string> nativeAdForms;
+  // When >= 0, "onReady" is answered with "SetAutoVideoAd" of these seconds (the automatic
+  // video button appears).
+  int autoVideoSeconds = -1;
   double shakeSeconds = 0.3;
 };
 
@@ -81,6 +88,9 @@ class DesktopSdk : public host::ActivityBackend {
   void Answer(std::string method, std::string text);
   void AnswerVideo(const std::string& reason, bool success);
   std::string PictureAnswer(const std::string& index);
+  // The next sample of the list for the full view or the icon view; false when it has none.
+  bool AnswerNativeAd(bool iconView);
+  size_t nextNativeAd_[2] = {0, 0};
 
   DesktopSdkSettings settings_;
   std::vector<Pending> pending_;

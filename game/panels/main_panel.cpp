@@ -43,6 +43,7 @@ void MainPanel::VisitFields(FieldVisitor& v) {
   v.Field("turnBtn", turnBtn);
   v.Field("girdBtn", girdBtn);
   v.Field("packBtn", packBtn);
+  v.Field("sideBarBtn", sideBarBtn);
   v.Field("bgImg", bgImg);
   v.Field("sceneEntrance", sceneEntrance);
 }
@@ -107,6 +108,7 @@ void MainPanel::Init() {
   BindWithSound(turnBtn.Get(), [] { ShowMenuPanel("TurnPanel"); });
   BindWithSound(girdBtn.Get(), [] { ShowMenuPanel("GirdPanel"); });
   BindWithSound(packBtn.Get(), [] { ShowMenuPanel("PackPanel"); });
+  BindWithSound(sideBarBtn.Get(), [] { ShowMenuPanel("SidebarPanel"); });
 
   ChangeCoins();
   ChangeBrawn();

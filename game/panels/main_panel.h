@@ -36,6 +36,7 @@ class MainPanel : public BasePanel {
   Ref<Button> skinsBtn;     // skins unlocked by a video
   Ref<Button> roleBtn;      // the character shop
   Ref<Button> girdBtn;      // the nine-grid lottery
+  Ref<Button> sideBarBtn;   // the side-bar invitation; optional (its object follows showSideCard)
   Ref<Image> bgImg;
   double timeSpan = 0;  // seconds since the refill stamp, as of the last refill step
   std::vector<Ref<Entity>> sceneEntrance;  // switched by the channel's entrance flags

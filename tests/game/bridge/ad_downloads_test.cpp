@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <thread>
 
@@ -129,6 +130,54 @@ TEST_F(AdDownloads, APictureArrivingAfterANewerAdIsDropped) {
   Settle();
   EXPECT_TRUE(full->AdImage->sprite.Empty());
   EXPECT_EQ(full->adId, "d2");
+}
+
+// Whatever ends the ad while its picture is on the way (the SDK's close, the player's close,
+// a newer ad), the picture is dropped when it arrives; left alone, the same picture lands.
+TEST_F(AdDownloads, APictureArrivingAfterItsAdEndedIsDropped) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;  // nothing: the control, the ad stays
+  } cases[] = {
+      {"nothing", nullptr},
+      {"the SDK's close", [&] { Send("hideNavite", ""); }},
+      {"the player's close", [&] { full->onNativeClose(); }},
+      {"a newer ad of the same form",
+       [&] { ShowBigPicture(server.Url("/missing.png")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowBigPicture(server.Url("/slow.png"));
+    ASSERT_EQ(full->PendingDownloads(), 1u);
+    if (c.end) c.end();
+    Settle();
+    EXPECT_EQ(full->AdImage->sprite.Empty(), bool(c.end));
+  }
+}
+
+TEST_F(AdDownloads, TheMiniIconArrivingAfterTheIconAdEndedIsDropped) {
+  auto* icon = engine.FindObjectOfType<ADCanvasIconInfo>(true);
+  ASSERT_NE(icon, nullptr);
+  auto showMini = [&] {
+    Send("callIconNaviteData", R"({"code":200,"adList":[{"adId":"m1","creativeType":5,"icon":")" +
+                                   server.Url("/slow.png") + R"("}],"icon":{"type":2}})");
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 1000 && icon->PendingDownloads() > 0; ++i) {
+      engine.Frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(icon->PendingDownloads(), 0u);
+  };
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed by the SDK" : "left shown");
+    showMini();
+    ASSERT_EQ(icon->PendingDownloads(), 1u);
+    if (closed) Send("hideIconNavite", "");
+    settle();
+    EXPECT_EQ(icon->Icon_miniAdImage->sprite.Empty(), closed);
+    EXPECT_EQ(icon->Icon_miniAD->ActiveInHierarchy(), !closed);
+  }
 }
 
 TEST(HttpFetch, OnlyHttpAndHttpsAddressesAreFetchable) {

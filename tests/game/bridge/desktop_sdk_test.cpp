@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/host/activity.h"
 #include "engine/render/renderer.h"
+#include "game/bridge/desktop_native_ads.h"
 #include "game/bridge/desktop_sdk.h"
 
 namespace km::game {
@@ -117,8 +118,63 @@ TEST_F(DesktopSdkTest, PicturesComeFromTheConfiguredFile) {
   Activity::Call("CustomizeImg", "3");
   RunSeconds(0.5);
   EXPECT_EQ(inbox->got, (std::vector<std::string>{"callImgArr:1_Nexa_YWJj", "callImgArr:3_Nexa_"}));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the picture"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be read"));
   std::remove(file.c_str());
+}
+
+// A picture file larger than a download may be is not read at all: the answer has an empty
+// picture (the requester's default) and the log says why.
+TEST_F(DesktopSdkTest, APictureFileOverTheCapIsRefusedWithAClearError) {
+  const std::string file = ::testing::TempDir() + "km-sdk-picture-big.bin";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(kMaxSamplePictureBytes + 1, 'x');
+  }
+  sdk->settings().pictureFile = file;
+  Activity::Call("CustomizeImg", "2");
+  RunSeconds(0.5);
+  EXPECT_EQ(inbox->got, (std::vector<std::string>{"callImgArr:2_Nexa_"}));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "more than the 4194304 allowed"));
+  std::remove(file.c_str());
+}
+
+// With sample forms, the native placements get full-view samples in turn, the icon request
+// icon-view samples, and a hide order its answer; "onReady" turns the automatic video
+// button on when asked to.
+TEST_F(DesktopSdkTest, NativePlacementsAreAnsweredWithTheSampleFormsInTurn) {
+  auto messageOf = [&](size_t i) { return inbox->got.at(i).substr(0, inbox->got.at(i).find(':')); };
+  Activity::Call("ADShowNative", "101");
+  Activity::Call("showIconNavtive", "0_100");
+  RunSeconds(0.5);
+  EXPECT_TRUE(inbox->got.empty()) << "without forms the placements are only noted";
+
+  sdk->settings().nativeAdForms = {"big", "icon", "three"};
+  sdk->settings().autoVideoSeconds = 30;
+  for (const char* call : {"ADShowNative", "TestADShowNative", "ADShowNative", "showIconNavtive",
+                           "ADHideNative", "onReady"})
+    Activity::Call(call, "");
+  RunSeconds(0.5);
+  ASSERT_EQ(inbox->got.size(), 6u);
+  const char* expected[] = {"callNaviteData", "callNaviteData",  "callNaviteData",
+                            "callIconNaviteData", "hideNavite", "SetAutoVideoAd"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(messageOf(i), expected[i]) << i;
+  EXPECT_NE(inbox->got[0].find("\"creativeType\":2"), std::string::npos);  // big
+  EXPECT_NE(inbox->got[1].find("\"creativeType\":8"), std::string::npos);  // three
+  EXPECT_NE(inbox->got[2].find("\"creativeType\":2"), std::string::npos);  // big again
+  EXPECT_NE(inbox->got[3].find("\"type\":2"), std::string::npos);          // the mini icon
+  EXPECT_NE(inbox->got[0].find("http://127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(inbox->got[5], "SetAutoVideoAd:30");
+}
+
+TEST(NativeAdForms, TheOptionTakesKnownFormsOrAll) {
+  std::string error;
+  EXPECT_EQ(ParseNativeAdForms("all", error), NativeAdSampleForms());
+  EXPECT_EQ(ParseNativeAdForms("big,icon", error), (std::vector<std::string>{"big", "icon"}));
+  for (const char* bad : {"", "big,", "bigg", "big,,icon", "ALL"}) {
+    error.clear();
+    EXPECT_FALSE(ParseNativeAdForms(bad, error)) << bad;
+    EXPECT_NE(error.find("no native-ad form"), std::string::npos) << bad;
+  }
 }
 
 TEST_F(DesktopSdkTest, OperateEventsFollowTheProbability) {

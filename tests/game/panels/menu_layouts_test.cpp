@@ -86,7 +86,7 @@ TEST_F(MenuLayouts, TheMainMenuKeepsItsButtonsLargeApartAndInsideTheScreenMargin
   const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
   const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
   std::vector<Entity*> buttons = Buttons(main->entity());
-  EXPECT_EQ(buttons.size(), 15u);  // with the nine-grid entrance
+  EXPECT_EQ(buttons.size(), 17u);  // with the nine-grid entrance and the desktop and side-bar buttons
   for (Entity* e : buttons) {
     ExpectLarge(*e);
     UiBox b = CanvasBox(*e);
