@@ -542,7 +542,17 @@ void Engine::ForEachLive(HookList which, void (Component::*hook)(), bool Compone
   auto& list = hookLists_[which];
   const size_t n = list.size();  // components added now wait for the next frame
   size_t kept = 0;
+  // A big scene's components lie far apart in memory: ask for the ones a few places ahead
+  // (their flags, their entity's transform) while this one runs, or every step of the walk
+  // waits on memory.
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      if (Component* ahead = list[i + kAhead]) __builtin_prefetch(ahead);
+      if (i + kAhead / 2 < n)
+        if (Component* near = list[i + kAhead / 2]; near && near->entity_)
+          __builtin_prefetch(&near->entity_->transform());
+    }
     Component* c = list[i];
     if (!c || c->*skip) continue;
     list[kept++] = c;
