@@ -32,6 +32,24 @@ DesktopSettings LoadDesktopSettings(bool storeMissing) {
     Log::Error(fmt::format("settings: '{}' = '{}' is not zh or en; using the system's language",
                            kPrefLanguage, lang.substr(0, 40)));
   }
+  if (storeMissing && !Prefs::HasKey(kPrefRenderScale)) Prefs::SetFloat(kPrefRenderScale, 0);
+  float scale = Prefs::GetFloat(kPrefRenderScale, 0);
+  if (scale == 0 || (scale >= 0.5f && scale <= 1)) {
+    s.renderScale = scale;
+  } else {
+    Log::Error(fmt::format("settings: '{}' = {} is not 0 or between 0.5 and 1; the game chooses",
+                           kPrefRenderScale, scale));
+  }
+  if (storeMissing && !Prefs::HasKey(kPrefShadowMapSize)) Prefs::SetInt(kPrefShadowMapSize, 0);
+  int shadow = Prefs::GetInt(kPrefShadowMapSize, 0);
+  if (shadow == 0 || shadow == 256 || shadow == 512 || shadow == 1024 || shadow == 2048 ||
+      shadow == 4096) {
+    s.shadowMapSize = shadow;
+  } else {
+    Log::Error(fmt::format(
+        "settings: '{}' = {} is not 0, 256, 512, 1024, 2048 or 4096; picked by the driver",
+        kPrefShadowMapSize, shadow));
+  }
   return s;
 }
 

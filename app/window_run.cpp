@@ -254,6 +254,15 @@ bool OpenWindow(BootContext& ctx) {
                                         : std::string(", no anti-aliasing")));
   Renderer& r = ctx.engine.Service<Renderer>();
   r.Attach(ctx.engine, std::move(backend));
+  DrawOptions drawing;
+  drawing.renderScale = settings.renderScale;
+  drawing.shadowMapSize = settings.shadowMapSize;
+  r.SetDrawOptions(drawing);
+  Log::Info(fmt::format("drawing: 3D view {}, shadow map {}",
+                        settings.renderScale > 0 ? fmt::format("at {:g} of the window", settings.renderScale)
+                                                 : std::string("at a scale the game chooses"),
+                        settings.shadowMapSize > 0 ? fmt::format("{} texels", settings.shadowMapSize)
+                                                   : std::string("sized by the driver")));
   gWin.input = std::make_unique<SdlInput>(ctx.engine.Service<InputService>());
   InstallUiDrawing(ctx.engine);
   // Above the UI and the SDK stand-in's dialog: the "paused" mark and the read-out.

@@ -66,6 +66,30 @@ TEST_F(DesktopSettingsRun, AntiAliasingAndVsyncReachTheWindow) {
   EXPECT_NE(out.find("x anti-aliasing"), std::string::npos) << out;
 }
 
+TEST_F(DesktopSettingsRun, TheDrawingSettingsReachTheRendererAndBadOnesFallBack) {
+  std::string out;
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("drawing: 3D view at a scale the game chooses, shadow map sized by the driver"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Script("expect-pref RenderScale 0\nexpect-pref ShadowMapSize 0\n", out), 0) << out;
+  ASSERT_EQ(Script("pref-set RenderScale float 0.75\npref-set ShadowMapSize int 512\n", out), 0) << out;
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("drawing: 3D view at 0.75 of the window, shadow map 512 texels"), std::string::npos)
+      << out;
+  ASSERT_EQ(Script("pref-set RenderScale float 2\npref-set ShadowMapSize int 1000\n", out), 0) << out;
+  ASSERT_EQ(Window(out), 0) << out;
+  EXPECT_NE(out.find("settings: 'RenderScale' = 2 is not 0 or between 0.5 and 1; the game chooses"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("settings: 'ShadowMapSize' = 1000 is not 0, 256, 512, 1024, 2048 or 4096"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("drawing: 3D view at a scale the game chooses, shadow map sized by the driver"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(DesktopSettingsRun, TheStoredLanguageUnlessTheRunSaysOtherwise) {
   std::string out;
   ASSERT_EQ(Script("pref-set Language string zh\n", out), 0) << out;
