@@ -1,5 +1,7 @@
 #include "engine/host/picture.h"
 
+#include <mutex>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fmt/format.h>
@@ -85,6 +87,10 @@ std::shared_ptr<Picture> DecodePicture(std::string_view bytes, std::string* erro
              fmt::format("picture of {} x {} refused (at most {} a side)", w, h, kMaxPictureSide));
     return nullptr;
   }
+  // The decoders' one-time set-up, before any thread decodes (the ad pictures are decoded
+  // on the downloads' thread, the SDK's pictures on the main one).
+  static std::once_flag formats;
+  std::call_once(formats, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) {
     SetError(error, std::string("cannot read the picture: ") + SDL_GetError());

@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace km::net {
 
@@ -42,6 +44,7 @@ struct Transfer {
   unsigned id = 0;
   std::string url;
   FetchCallback done;
+  FetchPrepare prepare;
   CURL* easy = nullptr;
   std::string body;
   bool overCap = false;
@@ -49,13 +52,26 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
 };
 
+using Answer = std::pair<FetchCallback, FetchResult>;
+
+// The thread's side (multi handle, easy handles, the transfers) is touched only by the
+// thread; `incoming` and `finished` are the two queues between it and the caller, under
+// `lock`.
 struct HttpFetcher::Impl {
   FetchLimits limits;
   CURLM* multi = nullptr;
   unsigned nextId = 1;
+  std::atomic<size_t> pending{0};
+
+  std::mutex lock;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  std::deque<Answer> finished;  // also the requests refused before a transfer
+  bool stop = false;
+  std::thread thread;
+
+  // The thread's own.
   std::deque<std::unique_ptr<Transfer>> waiting;
   std::map<CURL*, std::unique_ptr<Transfer>> running;
-  std::deque<std::pair<FetchCallback, FetchResult>> answers;  // refused before a request
 
   static size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -68,10 +84,16 @@ struct HttpFetcher::Impl {
     return n;
   }
 
+  void Finish(Transfer& t, FetchResult r) {
+    if (t.prepare) t.prepare(r);
+    std::lock_guard<std::mutex> g(lock);
+    finished.push_back({std::move(t.done), std::move(r)});
+  }
+
   void Start(std::unique_ptr<Transfer> t) {
     CURL* e = curl_easy_init();
     if (!e) {
-      answers.push_back({std::move(t->done), FetchResult{false, 0, {}, "cannot start a transfer"}});
+      Finish(*t, FetchResult{false, 0, {}, "cannot start a transfer", {}});
       return;
     }
     t->easy = e;
@@ -118,6 +140,44 @@ struct HttpFetcher::Impl {
     }
     return r;
   }
+
+  void Run() {
+    while (true) {
+      {
+        std::lock_guard<std::mutex> g(lock);
+        if (stop) break;
+        while (!incoming.empty()) {
+          waiting.push_back(std::move(incoming.front()));
+          incoming.pop_front();
+        }
+      }
+      Fill();
+      int still = 0;
+      curl_multi_perform(multi, &still);
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        CURL* e = m->easy_handle;
+        CURLcode code = m->data.result;
+        auto it = running.find(e);
+        curl_multi_remove_handle(multi, e);
+        if (it != running.end()) {
+          std::unique_ptr<Transfer> t = std::move(it->second);
+          running.erase(it);
+          Finish(*t, Outcome(*t, code));
+        }
+        curl_easy_cleanup(e);
+      }
+      Fill();
+      // Sleeps until a socket moves, a new request wakes it, or a timer of libcurl is due.
+      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    for (auto& [easy, t] : running) {
+      curl_multi_remove_handle(multi, easy);
+      curl_easy_cleanup(easy);
+    }
+    running.clear();
+  }
 };
 
 HttpFetcher::HttpFetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
@@ -127,63 +187,59 @@ HttpFetcher::HttpFetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
 }
 
 HttpFetcher::~HttpFetcher() {
-  for (auto& [easy, t] : impl_->running) {
-    curl_multi_remove_handle(impl_->multi, easy);
-    curl_easy_cleanup(easy);
+  if (impl_->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(impl_->lock);
+      impl_->stop = true;
+    }
+    curl_multi_wakeup(impl_->multi);
+    impl_->thread.join();
   }
-  impl_->running.clear();
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-unsigned HttpFetcher::Get(const std::string& url, FetchCallback done) {
+unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepare prepare) {
   unsigned id = impl_->nextId++;
+  ++impl_->pending;
+  auto refuse = [&](const char* why) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->finished.push_back({std::move(done), FetchResult{false, 0, {}, why, {}}});
+  };
   if (!IsFetchableAddress(url)) {
-    impl_->answers.push_back(
-        {std::move(done), FetchResult{false, 0, {}, "only http and https addresses are fetched"}});
+    refuse("only http and https addresses are fetched");
     return id;
   }
   if (!impl_->multi) {
-    impl_->answers.push_back({std::move(done), FetchResult{false, 0, {}, "no transfer engine"}});
+    refuse("no transfer engine");
     return id;
   }
   auto t = std::make_unique<Transfer>();
   t->id = id;
   t->url = url;
   t->done = std::move(done);
-  impl_->waiting.push_back(std::move(t));
-  impl_->Fill();
+  t->prepare = std::move(prepare);
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->incoming.push_back(std::move(t));
+  }
+  if (!impl_->thread.joinable()) impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+  curl_multi_wakeup(impl_->multi);
   return id;
 }
 
 void HttpFetcher::Poll() {
   // Answers first taken out, then called: a callback may start a new request.
-  std::deque<std::pair<FetchCallback, FetchResult>> ready;
-  ready.swap(impl_->answers);
-  if (impl_->multi && !impl_->running.empty()) {
-    int still = 0;
-    curl_multi_perform(impl_->multi, &still);
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
-      if (m->msg != CURLMSG_DONE) continue;
-      CURL* e = m->easy_handle;
-      CURLcode code = m->data.result;
-      auto it = impl_->running.find(e);
-      curl_multi_remove_handle(impl_->multi, e);
-      if (it != impl_->running.end()) {
-        FetchResult r = Impl::Outcome(*it->second, code);
-        ready.push_back({std::move(it->second->done), std::move(r)});
-        impl_->running.erase(it);
-      }
-      curl_easy_cleanup(e);
-    }
+  std::deque<Answer> ready;
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    ready.swap(impl_->finished);
   }
-  impl_->Fill();
-  for (auto& [cb, r] : ready)
+  for (auto& [cb, r] : ready) {
+    --impl_->pending;
     if (cb) cb(std::move(r));
+  }
 }
 
-size_t HttpFetcher::Pending() const {
-  return impl_->waiting.size() + impl_->running.size() + impl_->answers.size();
-}
+size_t HttpFetcher::Pending() const { return impl_->pending.load(); }
 
 }  // namespace km::net

@@ -1,9 +1,11 @@
 #pragma once
-// The pictures of a native-ad view, downloaded over HTTP(S) and polled by the view's frame.
+// The pictures of a native-ad view, downloaded over HTTP(S) and decoded off the frame (on
+// the fetcher's thread); the view's frame hands the finished ones to their slots.
 // A picture that arrives after its view was reset or went on to a newer ad is dropped (its
 // slot stays as the newer ad left it). A failed download logs its error, leaves the slot
 // empty and changes nothing else. Pictures pass the decoder's pixel cap before they are
 // handed to the renderer, under one name per slot, so a view holds at most one per slot.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,7 @@ class AdPictures {
   // Starts the download of `address` into `slot`, known as slot number `slotIndex`.
   void Load(const std::string& address, Ref<Image> slot, int slotIndex);
   // Every download still on its way is dropped when it arrives.
-  void Forget() { ++generation_; }
+  void Forget() { ++*generation_; }
   void Poll() { fetcher_.Poll(); }
   size_t Pending() const { return fetcher_.Pending(); }
 
@@ -35,8 +37,9 @@ class AdPictures {
  private:
   std::string viewName_;
   bool verbose_;
-  unsigned generation_ = 0;
-  net::HttpFetcher fetcher_;
+  // Shared with the decoding step on the fetcher's thread, which skips a stale picture.
+  std::shared_ptr<std::atomic<unsigned>> generation_ = std::make_shared<std::atomic<unsigned>>(0);
+  net::HttpFetcher fetcher_;  // last: its thread is joined before the rest goes
 };
 
 // Clears an image slot (no picture).

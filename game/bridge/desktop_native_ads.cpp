@@ -40,7 +40,7 @@ std::unique_ptr<LoopbackPictureServer> LoopbackPictureServer::Start(
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 128) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     close(fd);
     return nullptr;
@@ -176,7 +176,7 @@ std::optional<NativeAdSample> MakeNativeAdSample(const std::string& form,
       {"icon", {{"type", form == "icon" ? 2 : 0},
                 {"horizontal", form == "icon" ? "left" : "center"},
                 {"vertical", form == "icon" ? "bottom" : "middle"},
-                {"horizontal_num", form == "icon" ? 300 : 0},
+                {"horizontal_num", form == "icon" ? 560 : 0},
                 {"vertical_num", form == "icon" ? 20 : 0}}}};
   return NativeAdSample{iconView ? ClientIdeAnswer::callIconNaviteData : ClientIdeAnswer::callNaviteData,
                         record.dump()};

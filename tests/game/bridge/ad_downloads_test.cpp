@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <any>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -178,6 +180,34 @@ TEST_F(AdDownloads, TheMiniIconArrivingAfterTheIconAdEndedIsDropped) {
     EXPECT_EQ(icon->Icon_miniAdImage->sprite.Empty(), closed);
     EXPECT_EQ(icon->Icon_miniAD->ActiveInHierarchy(), !closed);
   }
+}
+
+// The transfer and its off-frame step go on while nobody polls: after a wait longer than the
+// slow picture takes, one poll answers it, and the step ran on another thread.
+TEST(HttpFetch, TransfersAndTheirStepRunOutsideThePolls) {
+  PictureServer server;
+  ASSERT_GT(server.port(), 0);
+  net::HttpFetcher fetcher;
+  std::atomic<bool> stepOnOtherThread{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  net::FetchResult got;
+  int answers = 0;
+  fetcher.Get(
+      server.Url("/slow.png"), [&](net::FetchResult r) { got = std::move(r), ++answers; },
+      [&](net::FetchResult& r) {
+        stepOnOtherThread = std::this_thread::get_id() != caller;
+        r.product = r.body.size();
+      });
+  EXPECT_EQ(fetcher.Pending(), 1u);
+  // The slow picture comes after 0.3 s; wait (without polling) until it must have come.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(answers, 0) << "answers come only from a poll";
+  fetcher.Poll();
+  ASSERT_EQ(answers, 1);
+  EXPECT_TRUE(got.ok) << got.error;
+  EXPECT_TRUE(stepOnOtherThread);
+  EXPECT_EQ(std::any_cast<size_t>(got.product), got.body.size());
+  EXPECT_EQ(fetcher.Pending(), 0u);
 }
 
 TEST(HttpFetch, OnlyHttpAndHttpsAddressesAreFetchable) {
