@@ -191,35 +191,170 @@ def hidden(e):
     return e
 
 
-def rider(path):
-    """The rider seated on the bike; `path` is its path from the scene's root."""
+# The rider is a jointed body: the seventeen bones of the engine's humanoid skeleton (each an
+# entity at its joint, unturned in the rest pose), each drawn by a capsule or box from its
+# joint to the next. The animator poses it (rest pose plus a lean into the bend) and its IK
+# puts the hands on the grips and the feet on the pegs; nothing else places a limb.
+# Joint positions in the bike's frame (metres): a sport crouch over the tank.
+RIDER_JOINTS = {
+    "Hips": (0, 0.98, -0.24), "Spine": (0, 1.05, -0.22), "Chest": (0, 1.2, -0.1),
+    "Neck": (0, 1.37, 0.13), "Head": (0, 1.46, 0.18),
+    "LeftUpperArm": (-0.19, 1.32, 0.14), "RightUpperArm": (0.19, 1.32, 0.14),
+    "LeftUpperLeg": (-0.11, 0.95, -0.22), "RightUpperLeg": (0.11, 0.95, -0.22),
+}
+UPPER_ARM, FOREARM, THIGH, SHIN = 0.31, 0.3, 0.42, 0.42
+# Where the IK goals sit: the grips on the handlebar (in its frame) and the ankles over the
+# pegs (in the bike's frame). The arms reach the grips with the bar turned to its full lock.
+GRIP = (0.27, 0.05, 0.0)
+ANKLE = (0.2, 0.48, -0.08)
+# The lean pose at a full lean (Euler degrees per bone, the way the chassis rolls): the body
+# hangs further into the bend than the bike, the neck and head turn back toward level.
+RIDER_LEAN = [("Spine", (0, 0, 10)), ("Chest", (0, 0, 6)), ("Neck", (0, 0, -10)), ("Head", (0, 0, -8))]
+
+
+def _norm(v):
+    n = math.sqrt(sum(c * c for c in v))
+    return tuple(c / n for c in v)
+
+
+def _add(a, b, k=1.0):
+    return tuple(x + y * k for x, y in zip(a, b))
+
+
+def _sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def _back(up):
+    """The unit direction out of a torso's back, across `up` and toward the rear."""
+    x, y, z = _norm(up)
+    return _norm((0, z, -y))
+
+
+def _euler_from_y(d):
+    """Euler angles (x, y, z; z first, then x, then y) turning +y onto the direction d."""
+    x, y, z = _norm(d)
+    pitch = math.degrees(math.acos(max(-1.0, min(1.0, y))))  # about x: y toward z
+    yaw = math.degrees(math.atan2(x, z)) if abs(x) + abs(z) > 1e-9 else 0.0
+    return (pitch, yaw, 0.0)
+
+
+def limb_mesh(name, offset, width, color, **extra):
+    """A capsule from the bone's joint to the next joint at `offset` (bone-local)."""
+    length = math.sqrt(sum(c * c for c in offset))
+    mid = tuple(c / 2 for c in offset)
+    return shape(name, "capsule", mid, (width, length / 2, width * 0.9), color, rot=_euler_from_y(offset), **extra)
+
+
+def rider_joints():
+    """Every joint of the rest pose, in the bike's frame."""
+    j = dict(RIDER_JOINTS)
+    for side, sx in (("Left", -1), ("Right", 1)):
+        shoulder = j[f"{side}UpperArm"]
+        elbow = _add(shoulder, _norm((0.5 * sx, -0.75, 0.45)), UPPER_ARM)  # elbows out and down
+        j[f"{side}LowerArm"] = elbow
+        j[f"{side}Hand"] = _add(elbow, _norm((0, -0.25, 1)), FOREARM)
+        hip = j[f"{side}UpperLeg"]
+        knee = _add(hip, _norm((0.35 * sx, -0.2, 1)), THIGH)
+        j[f"{side}LowerLeg"] = knee
+        j[f"{side}Foot"] = _add(knee, _norm((0, -1, -0.5)), SHIN)
+    return j
+
+
+def rider(path, grips=None, ankles=None):
+    """The rider seated on the bike; `path` is its path from the scene's root. `grips` and
+    `ankles` (left, right) are the paths of the hand and foot goals; without them the rider
+    carries its own goals (the showroom)."""
     suit, helmet = SUIT_COLORS[0], HELMET_COLORS[0]
     skin = rgb(0.9, 0.7, 0.55)
     dark = rgb(0.1, 0.1, 0.12)
-    wears = ent("Wears", children=[
-        hidden(shape("Crest", "cube", (0, 1.8, 0.26), (0.08, 0.2, 0.42), rgb(1.0, 0.45, 0.0), smoothness=0.8)),
-        hidden(shape("Backpack", "cube", (0, 1.28, -0.16), (0.34, 0.4, 0.18), rgb(0.23, 0.49, 0.16))),
-        hidden(shape("Scarf", "cylinder", (0, 1.45, 0.2), (0.3, 0.05, 0.3), rgb(1.0, 0.3, 0.31))),
+    glove = rgb(0.15, 0.15, 0.17)
+    j = rider_joints()
+
+    def off(bone, child):
+        return _sub(j[child], j[bone])
+
+    def bone(name, parent, meshes=(), children=()):
+        return ent(name, _sub(j[name], j[parent]) if parent else j[name],
+                   children=list(meshes) + list(children))
+
+    head_at = j["Head"]
+    b = f"{path}/Hips/Spine/Chest"
+    wear_paths = {"Crest": f"{b}/Neck/Head/Crest", "Backpack": f"{b}/Backpack",
+                  "Scarf": f"{b}/Neck/Scarf", "Pads": f"{b}/Pads"}
+    head = bone("Head", "Neck", meshes=[
+        shape("Helmet", "sphere", (0, 0.11, 0.03), (0.28, 0.3, 0.3), helmet, smoothness=0.9),
+        shape("Visor", "cube", (0, 0.1, 0.17), (0.2, 0.09, 0.03), dark, smoothness=1.0),
+        hidden(shape("Crest", "cube", (0, 0.28, 0.0), (0.08, 0.2, 0.42), rgb(1.0, 0.45, 0.0), smoothness=0.8)),
+    ])
+    neck = bone("Neck", "Chest", meshes=[
+        limb_mesh("NeckMesh", off("Neck", "Head"), 0.11, skin),
+        hidden(shape("Scarf", "cylinder", (0, 0.02, 0), (0.3, 0.05, 0.3), rgb(1.0, 0.3, 0.31))),
+    ], children=[head])
+    arms = []
+    for side, sx in (("Left", -1), ("Right", 1)):
+        s = side[0]
+        hand = bone(f"{side}Hand", f"{side}LowerArm", meshes=[
+            shape("Glove", "cube", (0, -0.02, 0.06), (0.09, 0.06, 0.12), glove)])
+        lower = bone(f"{side}LowerArm", f"{side}UpperArm", meshes=[
+            limb_mesh(f"Forearm{s}", off(f"{side}LowerArm", f"{side}Hand"), 0.09, suit)], children=[hand])
+        arms.append(bone(f"{side}UpperArm", "Chest", meshes=[
+            limb_mesh(f"Arm{s}", off(f"{side}UpperArm", f"{side}LowerArm"), 0.11, suit)], children=[lower]))
+    chest_up = off("Chest", "Neck")
+    chest = bone("Chest", "Spine", meshes=[
+        shape("Torso", "capsule", tuple(c / 2 for c in chest_up), (0.36, 0.2, 0.24), suit, rot=_euler_from_y(chest_up)),
+        hidden(shape("Backpack", "cube", _add(tuple(c / 2 for c in chest_up), _back(chest_up), 0.16),
+                     (0.34, 0.4, 0.16), rgb(0.23, 0.49, 0.16), rot=_euler_from_y(chest_up))),
         hidden(ent("Pads", children=[
-            shape("PadL", "sphere", (-0.27, 1.4, 0.16), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7),
-            shape("PadR", "sphere", (0.27, 1.4, 0.16), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7)])),
-    ])
+            shape("PadL", "sphere", (-0.22, 0.17, 0.1), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7),
+            shape("PadR", "sphere", (0.22, 0.17, 0.1), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7)])),
+    ], children=[neck] + arms)
+    spine = bone("Spine", "Hips", meshes=[limb_mesh("Belly", off("Spine", "Chest"), 0.3, suit)], children=[chest])
+    legs = []
+    for side, sx in (("Left", -1), ("Right", 1)):
+        s = side[0]
+        foot = bone(f"{side}Foot", f"{side}LowerLeg", meshes=[
+            shape("Boot", "cube", (0, -0.03, 0.07), (0.1, 0.09, 0.24), dark)])
+        shin = bone(f"{side}LowerLeg", f"{side}UpperLeg", meshes=[
+            limb_mesh(f"Shin{s}", off(f"{side}LowerLeg", f"{side}Foot"), 0.11, dark)], children=[foot])
+        legs.append(bone(f"{side}UpperLeg", "Hips", meshes=[
+            limb_mesh(f"Leg{s}", off(f"{side}UpperLeg", f"{side}LowerLeg"), 0.14, dark)], children=[shin]))
+    hips = bone("Hips", None, meshes=[shape("Pelvis", "capsule", (0, -0.02, 0), (0.3, 0.1, 0.22), dark,
+                                            rot=(0, 0, 90))], children=[spine] + legs)
+    children = [hips]
+    if grips is None or ankles is None:
+        # The showroom: the goals ride with the rider, at the bike's grips and pegs.
+        goals = [ent(f"Grip{k}", _add((sx * GRIP[0], GRIP[1], GRIP[2]), (0, 1.02, 0.55)))
+                 for k, sx in (("L", -1), ("R", 1))]
+        goals += [foot_goal(f"Foot{k}", sx) for k, sx in (("L", -1), ("R", 1))]
+        children.append(ent("Goals", children=goals))
+        grips = (f"{path}/Goals/GripL", f"{path}/Goals/GripR")
+        ankles = (f"{path}/Goals/FootL", f"{path}/Goals/FootR")
+    suit_parts = ["Hips/Spine/Chest/Torso", "Hips/Spine/Belly", "Hips/Spine/Chest/LeftUpperArm/ArmL",
+                  "Hips/Spine/Chest/RightUpperArm/ArmR", "Hips/Spine/Chest/LeftUpperArm/LeftLowerArm/ForearmL",
+                  "Hips/Spine/Chest/RightUpperArm/RightLowerArm/ForearmR"]
     looks = [
-        comp("WearEquip", wears=[f"{path}/Wears/{n}" for n in ("Crest", "Backpack", "Scarf", "Pads")]),
-        comp("RiderSkin", suit=[f"{path}/{n}:MeshRenderer" for n in ("Torso", "ArmL", "ArmR")],
-             suitColors=SUIT_COLORS, helmet=[f"{path}/Head:MeshRenderer"], helmetColors=HELMET_COLORS),
+        comp("HumanoidAnimator", leanBones=[n for n, _ in RIDER_LEAN], leanAngles=[list(a) for _, a in RIDER_LEAN]),
+        comp("EditorIK", enabledIK=True,
+             leftHandIKGoal=grips[0], rightHandIKGoal=grips[1],
+             leftFootIKGoal=ankles[0], rightFootIKGoal=ankles[1],
+             leftHandPositionWeight=1, rightHandPositionWeight=1,
+             leftFootPositionWeight=1, rightFootPositionWeight=1,
+             leftHandRotationWeight=1, rightHandRotationWeight=1,
+             leftFootRotationWeight=1, rightFootRotationWeight=1),
+        comp("WearEquip", wears=[wear_paths[n] for n in ("Crest", "Backpack", "Scarf", "Pads")]),
+        comp("RiderSkin", suit=[f"{path}/{n}:MeshRenderer" for n in suit_parts],
+             suitColors=SUIT_COLORS, helmet=[f"{path}/Hips/Spine/Chest/Neck/Head/Helmet:MeshRenderer"],
+             helmetColors=HELMET_COLORS),
     ]
-    return ent("Rider", (0, 0.05, -0.15), comps=looks, children=[
-        shape("Torso", "capsule", (0, 1.22, 0.05), (0.34, 0.3, 0.26), suit, rot=(35, 0, 0)),
-        shape("Head", "sphere", (0, 1.62, 0.3), (0.28, 0.3, 0.3), helmet, smoothness=0.9),
-        shape("Visor", "cube", (0, 1.62, 0.44), (0.2, 0.09, 0.03), dark, smoothness=1.0),
-        shape("ArmL", "capsule", (-0.22, 1.25, 0.35), (0.1, 0.26, 0.1), suit, rot=(70, 0, 0)),
-        shape("ArmR", "capsule", (0.22, 1.25, 0.35), (0.1, 0.26, 0.1), suit, rot=(70, 0, 0)),
-        shape("LegL", "capsule", (-0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
-        shape("LegR", "capsule", (0.2, 0.8, -0.05), (0.13, 0.3, 0.13), dark, rot=(-60, 0, 0)),
-        shape("Neck", "sphere", (0, 1.45, 0.22), (0.12, 0.1, 0.12), skin),
-        wears,
-    ])
+    return ent("Rider", comps=looks, children=children)
+
+
+def foot_goal(name, sx):
+    """The ankle's goal over a footpeg; the peg is drawn below it."""
+    return ent(name, (sx * ANKLE[0], ANKLE[1], ANKLE[2]), children=[
+        shape("Peg", "cylinder", (sx * -0.01, -0.07, 0.03), (0.035, 0.07, 0.035), rgb(0.6, 0.6, 0.65),
+              rot=(0, 0, 90), smoothness=0.8)])
 
 
 def motorcycle(level_name, start, heading, point_count):
@@ -229,14 +364,19 @@ def motorcycle(level_name, start, heading, point_count):
     models = [bike_model(n, b, a, s, i == 0) for i, (n, b, a, s) in enumerate(BIKE_LOOKS)]
     # The visible wheels, bars and fender sit under the chassis too, so the crash hides the
     # whole bike; the controller places them in world space every frame.
-    chassis_parts = models + [rider(f"{root}/Chassis/Rider")]
+    grips = (f"{root}/Chassis/Handlebar/GripL", f"{root}/Chassis/Handlebar/GripR")
+    ankles = (f"{root}/Chassis/FootL", f"{root}/Chassis/FootR")
+    ride_rider = rider(f"{root}/Chassis/Rider", grips, ankles)
+    ride_rider["components"].append(comp("RiderLean", chassis=f"{root}/Chassis", fullLean=20))
+    chassis_parts = models + [ride_rider, foot_goal("FootL", -1), foot_goal("FootR", 1)]
     gears = ent("Gears", children=[
         ent(f"Gear{g}", comps=[comp("TorqueCurve", curve=curves[g])]) for g in range(TOTAL_GEARS)])
     handlebar = ent("Handlebar", (0, 1.02, 0.55), children=[
         shape("Bar", "cylinder", (0, 0.05, 0.05), (0.05, 0.36, 0.05), rgb(0.15, 0.15, 0.15),
               rot=(0, 0, 90)),
         shape("Fork", "cube", (0, -0.3, 0.1), (0.06, 0.6, 0.06), rgb(0.75, 0.75, 0.78),
-              rot=(-20, 0, 0), smoothness=0.9)])
+              rot=(-20, 0, 0), smoothness=0.9),
+        ent("GripL", (-GRIP[0], GRIP[1], GRIP[2])), ent("GripR", GRIP)])
     fender = ent("Fender", (0, WHEEL_Y + 0.1, front_z), children=[
         shape("Mudguard", "cube", (0, 0.05, 0.0), (0.16, 0.04, 0.5), rgb(0.2, 0.2, 0.22))])
     controller = comp(

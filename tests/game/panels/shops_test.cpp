@@ -82,6 +82,12 @@ class Shops : public ::testing::Test, public RideWorld {
     Entity* e = engine.Find(path);
     return e && e->ActiveInHierarchy();
   }
+  // A wearable of the showroom's rider, on the bone that carries it.
+  bool Worn(const char* wear) {
+    Entity* rider = engine.Find("Showcase/Turntable/Rider");
+    Entity* e = rider ? rider->FindDeep(wear) : nullptr;
+    return e && e->ActiveInHierarchy();
+  }
   static bool Shows(const Ref<Button>& b) { return b && b->entity().ActiveInHierarchy(); }
   static BrawnManager& store() { return BrawnManager::Instance(); }
   // Which of the four bikes of the stand is shown, -1 when none or several.
@@ -244,7 +250,7 @@ TEST_F(Shops, TheCharacterShopSellsSuitsAndWearablesThatTheRiderWears) {
   EXPECT_EQ(Prefs::GetInt("CurrentSkinNum", -1), 0);
   EXPECT_FALSE(Prefs::HasKey("CurrentWearNum")) << "no free wearable";
   for (const char* w : {"Crest", "Backpack", "Scarf", "Pads"})
-    EXPECT_FALSE(On((std::string("Showcase/Turntable/Rider/Wears/") + w).c_str())) << w;
+    EXPECT_FALSE(Worn(w)) << w;
   EXPECT_TRUE(shop->RoleForm->ActiveInHierarchy());
   EXPECT_FALSE(shop->WearForm->ActiveInHierarchy());
   Click(shop->WearBtn.Get());
@@ -258,8 +264,8 @@ TEST_F(Shops, TheCharacterShopSellsSuitsAndWearablesThatTheRiderWears) {
   EXPECT_EQ(Prefs::GetInt("RunItemWear2"), 1);
   Click(scarf.UseBtn.Get());
   EXPECT_EQ(Prefs::GetInt("CurrentWearNum"), 2);
-  EXPECT_TRUE(On("Showcase/Turntable/Rider/Wears/Scarf"));
-  EXPECT_FALSE(On("Showcase/Turntable/Rider/Wears/Crest"));
+  EXPECT_TRUE(Worn("Scarf"));
+  EXPECT_FALSE(Worn("Crest"));
 
   store().SetCoins(10);
   Click(shop->wearItems[0]->buyBtn.Get());
@@ -298,7 +304,7 @@ TEST_F(RideTest, TheRiderOfTheRideWearsTheStoredLooks) {
     Prefs::SetInt("CurrentWendralSkinNum", 2);
     Load("Level1");
     for (int i = 0; i < 4; ++i) {
-      Entity* e = engine.Find(std::string("Motorcycle/Chassis/Rider/Wears/") + kWears[i], true);
+      Entity* e = engine.Find("Motorcycle/Chassis/Rider")->FindDeep(kWears[i]);
       ASSERT_NE(e, nullptr) << kWears[i];
       EXPECT_EQ(e->ActiveInHierarchy(), i == wear) << kWears[i];
     }
