@@ -1,5 +1,7 @@
 #include "engine/anim/skeleton.h"
 
+#include <cmath>
+
 #include "engine/core/entity.h"
 #include "engine/core/log.h"
 
@@ -23,6 +25,15 @@ constexpr HumanBone kAbove[kHumanBoneCount] = {
     HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg,  HumanBone::Hips,
     HumanBone::RightUpperLeg, HumanBone::RightLowerLeg,
 };
+
+// A unit quaternion from one within rounding of it (products of unit rotations): one square
+// root and one division, where Quat::Normalized divides four times.
+Quat Unit(Quat q) {
+  const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (!(n > 1e-12f)) return Quat{};
+  const float k = 1.0f / std::sqrt(n);
+  return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
 
 bool IsBelow(const Entity* e, const Entity* ancestor) {
   for (const Entity* p = e->Parent(); p; p = p->Parent())
@@ -63,6 +74,11 @@ bool Skeleton::Bind(Entity& root) {
     for (size_t p = 0; p < i; ++p)
       if (found[i]->Parent() == found[p]) parent_[i] = int8_t(p);
   }
+  for (size_t i = 0; i < kHumanBoneCount; ++i) {
+    below_[i] = 0;
+    for (size_t k = i + 1; k < kHumanBoneCount; ++k)
+      if (IsBelow(found[k], found[i])) below_[i] |= 1u << k;
+  }
   bound_ = true;
   rest_ = CurrentPose();
   return true;
@@ -78,8 +94,10 @@ HumanPose Skeleton::CurrentPose() const {
 
 void Skeleton::ApplyPose(const HumanPose& pose) {
   if (!bound_) return;
-  for (size_t i = 0; i < kHumanBoneCount; ++i) bones_[i]->SetLocalRotation(pose.rotation[i]);
-  bones_[0]->SetLocalPosition(pose.hipsPosition);
+  // Every frame: the transforms take the pose's rotations made unit here, once.
+  for (size_t i = 0; i < kHumanBoneCount; ++i)
+    bones_[i]->RestoreLocalPose(i == 0 ? pose.hipsPosition : bones_[i]->LocalPosition(),
+                                Unit(pose.rotation[i]));
 }
 
 void Skeleton::ReadFromTransform(size_t i) {
@@ -90,7 +108,7 @@ void Skeleton::FromParent(size_t i) {
   const WorldPose& p = world_[size_t(parent_[i])];
   const Transform& t = *bones_[i];
   world_[i].position = p.position + p.rotation * Scale(p.scale, t.LocalPosition());
-  world_[i].rotation = (p.rotation * t.LocalRotation()).Normalized();
+  world_[i].rotation = p.rotation * t.LocalRotation();  // both unit: no drift to speak of
   world_[i].scale = Scale(p.scale, t.LocalScale());
 }
 
@@ -108,15 +126,13 @@ void Skeleton::SetWorldRotation(HumanBone b, Quat rotation) {
   Transform& t = *bones_[i];
   Quat parentRotation = parent_[i] >= 0 ? world_[size_t(parent_[i])].rotation
                                         : (t.Parent() ? t.Parent()->Rotation() : Quat{});
-  t.SetLocalRotation(parentRotation.Inverse() * rotation);
-  world_[i].rotation = (parentRotation * t.LocalRotation()).Normalized();
+  t.RestoreLocalPose(t.LocalPosition(), Unit(parentRotation.Inverse() * rotation));
+  world_[i].rotation = parentRotation * t.LocalRotation();
   // Bones come after their parents in the list: one pass brings every bone below along.
   for (size_t k = i + 1; k < kHumanBoneCount; ++k) {
-    if (parent_[k] < 0) {
-      if (IsBelow(&bones_[k]->entity(), &t.entity())) ReadFromTransform(k);
-    } else if (size_t(parent_[k]) >= i) {
-      FromParent(k);
-    }
+    if (!(below_[i] & (1u << k))) continue;
+    if (parent_[k] < 0) ReadFromTransform(k);
+    else FromParent(k);
   }
 }
 

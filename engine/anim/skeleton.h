@@ -72,6 +72,8 @@ class Skeleton {
   // The bone each bone's entity is a direct child of, or -1 (its world pose then comes
   // from the entity tree).
   std::array<int8_t, kHumanBoneCount> parent_{};
+  // Bit k set: bone k lies below the bone (so it moves when the bone turns).
+  std::array<uint32_t, kHumanBoneCount> below_{};
   std::array<WorldPose, kHumanBoneCount> world_{};
   HumanPose rest_;
 };
