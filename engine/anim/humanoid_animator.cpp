@@ -143,7 +143,7 @@ void HumanoidAnimator::ApplyPose() {
 }
 
 void HumanoidAnimator::Evaluate() {
-  if (!skeleton_.Bound() || evaluating_) return;
+  if (evaluating_ || !skeleton_.BonesAlive()) return;
   evaluating_ = true;
   ApplyPose();
   skeleton_.ReadWorld();

@@ -70,6 +70,7 @@ bool Skeleton::Bind(Entity& root) {
   }
   for (size_t i = 0; i < kHumanBoneCount; ++i) {
     bones_[i] = &found[i]->transform();
+    alive_[i] = Ref<Entity>(found[i]);
     parent_[i] = -1;
     for (size_t p = 0; p < i; ++p)
       if (found[i]->Parent() == found[p]) parent_[i] = int8_t(p);
@@ -81,6 +82,19 @@ bool Skeleton::Bind(Entity& root) {
   }
   bound_ = true;
   rest_ = CurrentPose();
+  return true;
+}
+
+bool Skeleton::BonesAlive() {
+  if (!bound_) return false;
+  for (size_t i = 0; i < kHumanBoneCount; ++i) {
+    // Not expired: the raw transform is still there (no lock taken on the hot path).
+    if (!alive_[i] || bones_[i]->entity().IsDestroyed()) {
+      Log::Error(std::string("Skeleton: the bone \"") + kNames[i] + "\" is gone; the body is left as it is");
+      bound_ = false;
+      return false;
+    }
+  }
   return true;
 }
 

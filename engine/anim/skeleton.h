@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/ref.h"
 #include "engine/math/quat.h"
 
 namespace km {
@@ -41,6 +42,8 @@ class Skeleton {
   // place and stays unbound. Takes the bones' present pose as the rest pose.
   bool Bind(Entity& root);
   bool Bound() const { return bound_; }
+  // False once any bone has been destroyed since Bind (the skeleton then unbinds itself).
+  bool BonesAlive();
   Entity* Root() const { return root_; }
   Transform& Bone(HumanBone b) const { return *bones_[size_t(b)]; }
 
@@ -69,6 +72,7 @@ class Skeleton {
   bool bound_ = false;
   Entity* root_ = nullptr;
   std::array<Transform*, kHumanBoneCount> bones_{};
+  std::array<Ref<Entity>, kHumanBoneCount> alive_{};  // to see a destroyed bone
   // The bone each bone's entity is a direct child of, or -1 (its world pose then comes
   // from the entity tree).
   std::array<int8_t, kHumanBoneCount> parent_{};

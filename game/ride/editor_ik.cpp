@@ -27,6 +27,7 @@ void EditorIK::VisitFields(FieldVisitor& v) {
 
 void EditorIK::OnStart() {
   animator = GetComponent<HumanoidAnimator>();
+  animatorRef_ = Ref<HumanoidAnimator>(animator);
   if (!animator) {
     Log::Error("EditorIK on \"" + entity().Path() + "\": no HumanoidAnimator on the object");
   } else {
@@ -48,11 +49,12 @@ void EditorIK::OnStart() {
 }
 
 void EditorIK::OnDestroy() {
-  if (animator) animator->RemoveIkReceiver(this);
+  if (auto* a = animatorRef_.Get()) a->RemoveIkReceiver(this);
 }
 
 void EditorIK::OnUpdate() {
   // Evaluated now, with no time passing, so the goal objects show this frame's pose.
+  animator = animatorRef_ ? animator : nullptr;
   if (animator) animator->Evaluate();
 }
 

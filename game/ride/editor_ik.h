@@ -25,6 +25,9 @@ class EditorIK : public Component, public HumanoidIkReceiver {
   void OnUpdate() override;
   void OnDestroy() override;
   void OnAnimatorIK() override;
+
+ private:
+  Ref<HumanoidAnimator> animatorRef_;  // `animator` is read through this: it may go first
 };
 
 }  // namespace km::game

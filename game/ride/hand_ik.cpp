@@ -60,12 +60,14 @@ void handcontroller::VisitFields(FieldVisitor& v) { v.Field("LefthandTarget", Le
 
 void handcontroller::OnStart() {
   anim = GetComponent<HumanoidAnimator>();
+  animatorRef_ = Ref<HumanoidAnimator>(anim);
   if (!anim) Log::Error("handcontroller on \"" + entity().Path() + "\": no HumanoidAnimator on the object");
   if (!LefthandTarget) Log::Error("handcontroller on \"" + entity().Path() + "\": no LefthandTarget");
 }
 
 void handcontroller::OnUpdate() {
   Entity* t = LefthandTarget.Get();
+  anim = animatorRef_ ? anim : nullptr;
   if (!anim || !t) return;
   anim->SetIKPosition(IkGoal::LeftHand, t->transform().Position());
   anim->SetIKRotation(IkGoal::LeftHand, t->transform().Rotation());

@@ -45,6 +45,9 @@ class handcontroller : public Component {
   void VisitFields(FieldVisitor& v) override;
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  Ref<HumanoidAnimator> animatorRef_;  // the animator may be destroyed first
 };
 
 }  // namespace km::game

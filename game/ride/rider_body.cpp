@@ -79,12 +79,14 @@ void RiderLean::VisitFields(FieldVisitor& v) {
 
 void RiderLean::OnStart() {
   animator = GetComponent<HumanoidAnimator>();
+  animatorRef_ = Ref<HumanoidAnimator>(animator);
   if (!animator) Log::Error("RiderLean on \"" + entity().Path() + "\": no HumanoidAnimator on the object");
   if (!chassis) Log::Error("RiderLean on \"" + entity().Path() + "\": no chassis to lean with");
 }
 
 void RiderLean::OnUpdate() {
   Entity* c = chassis.Get();
+  animator = animatorRef_ ? animator : nullptr;
   if (!animator || !c || !(fullLean > 0)) return;
   // The roll against the chassis's own parent: its right side up is a lean to the left,
   // the way a roll about the forward axis turns.

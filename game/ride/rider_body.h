@@ -50,6 +50,9 @@ class RiderLean : public Component {
   void VisitFields(FieldVisitor& v) override;
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  Ref<HumanoidAnimator> animatorRef_;  // the animator may be destroyed first
 };
 
 }  // namespace km::game

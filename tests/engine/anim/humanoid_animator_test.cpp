@@ -172,6 +172,21 @@ TEST(HumanoidAnimator, MissingBonesAreLoggedAndTheBodyIsLeftAlone) {
   EXPECT_TRUE(log2.Contains(LogLevel::Error, "LeftLowerArm not below LeftUpperArm"));
 }
 
+TEST(HumanoidAnimator, ABoneDestroyedLaterIsLoggedAndTheRestIsLeftAlone) {
+  LogCapture log;
+  Engine engine;
+  Entity* body = MakeBody(engine);
+  auto* anim = body->AddComponent<HumanoidAnimator>();
+  engine.Frame(1.0 / 60);
+  ASSERT_EQ(anim->Evaluations(), 1);
+  Destroy(body->FindDeep("RightLowerArm"));
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_FALSE(anim->Bound());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "the bone \"RightLowerArm\" is gone"));
+  EXPECT_LE(anim->Evaluations(), 2);
+}
+
 TEST(HumanoidAnimator, NonFiniteGoalsAndWeightsAreIgnored) {
   Engine engine;
   auto* anim = MakeBody(engine)->AddComponent<HumanoidAnimator>();

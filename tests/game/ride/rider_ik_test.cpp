@@ -278,6 +278,19 @@ TEST(EditorIK, GoalObjectsFollowTheAnimationUntilIkIsOnThenLeadIt) {
   EXPECT_FALSE(log.Contains(LogLevel::Error, "EditorIK"));
 }
 
+TEST(EditorIK, OutlivesItsAnimator) {
+  Rider r;
+  auto* ik = r.body->AddComponent<EditorIK>();
+  ik->enabledIK = true;
+  r.Frame();
+  Destroy(r.anim);
+  r.Frame();
+  r.Frame();
+  EXPECT_EQ(ik->animator, nullptr);
+  Destroy(ik);
+  r.Frame();
+}
+
 TEST(HandController, FeedsTheLeftHandGoalFromItsTargetEveryFrame) {
   Rider r;
   auto* hc = r.body->AddComponent<handcontroller>();
