@@ -30,6 +30,7 @@ std::string UsageText() {
          "  --auto-video SECONDS the SDK stand-in turns on the automatic video button, which\n"
          "                       comes back SECONDS after each video\n"
          "  --scene NAME         start in this scene of the build list\n"
+         "                       (TruckScene: a truck to drive with W A S D and Space)\n"
          "  --replay FILE        play a recorded ride and check it ends as recorded\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"

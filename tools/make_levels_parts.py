@@ -407,6 +407,9 @@ def motorcycle(level_name, start, heading, point_count):
         comp("MinimapMarker", color=rgb(1, 0.2, 0.2), size=16, height=62),
     ], children=[
         ent("COM", (0, 0.5, 0)),
+        # What the chase camera follows: 2 m over the bike, so the camera (its height over
+        # this point, its pitch ten times that) looks down past the bike at the road ahead.
+        ent("CameraTarget", (0, 2.0, 0)),
         wheel_collider("FrontWheelCollider", front_z),
         wheel_collider("RearWheelCollider", rear_z),
         ent("Chassis", children=chassis_parts + [
@@ -434,7 +437,7 @@ def cameras(bike_path="Motorcycle", map_center=(0, 0), map_size=200):
         ent("PlayerCam", (0, 3, -6), tag="MainCamera", comps=[
             comp("Camera", fieldOfView=60, farClip=900, cullingMask=ALL_BUT_MAP, depth=0),
             comp("camSwitcher", backCamera="PlayerCam:Camera", aroundCamera="AroundCam:Camera",
-                 cameraTarget=bike_path, dist=6.5, height=2.4)]),
+                 cameraTarget=f"{bike_path}/CameraTarget", dist=6.5, height=1.6)]),
         # The chase rig's second camera: kept off and hidden by it.
         ent("AroundCam", (0, 3, -6), active=False, comps=[
             comp("Camera", fieldOfView=60, farClip=900, cullingMask=ALL_BUT_MAP, depth=0)]),

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "game/ride/motorcycle_controller.h"
@@ -130,18 +131,28 @@ void KestrelInstructions::OnStart() {
   Entity* root = engine().CreateEntity("KeyHelp", &entity());
   auto* canvas = root->AddComponent<Canvas>();
   canvas->sortOrder = 900;  // over the ride's display
+  // Under the minimap's corner (the map fills the top left down to about 410 units at the
+  // 1920 x 1080 reference), on a dark backing so the lines read over a bright sky.
   Entity* area = engine().CreateEntity("Lines", root);
   auto* r = area->AddComponent<UiRect>();
-  // 50 px from the top left, 1000 x 100 (canvas units are pixels at the reference size).
   r->anchorMin = r->anchorMax = {0, 1};
   r->pivot = {0, 1};
-  r->anchoredPosition = {50, -50};
-  r->sizeDelta = {1000, 100};
-  auto* text = area->AddComponent<Text>();
+  r->anchoredPosition = {29, -440};
+  r->sizeDelta = {760, 136};
+  auto* backing = area->AddComponent<Image>();
+  backing->color = Color{0, 0, 0, 0.45f};
+  backing->raycastTarget = false;  // never takes a finger from the display's buttons
+  Entity* lines = engine().CreateEntity("Text", area);
+  auto* lr = lines->AddComponent<UiRect>();
+  lr->anchorMin = {0, 0};
+  lr->anchorMax = {1, 1};
+  lr->sizeDelta = {-32, -20};  // 16 x 10 of padding
+  auto* text = lines->AddComponent<Text>();
   text->text = fmt::format("{}\n{}\n{}\n{}", kLines[0], kLines[1], kLines[2], kLines[3]);
   text->fontSize = 22;
   text->alignment = TextAlign::UpperLeft;
   text->color = Color::White();
+  text->raycastTarget = false;
   overlay_ = Ref<Entity>(root);
 }
 

@@ -27,9 +27,21 @@ class Dot_Truck_Controller : public Component {
   std::vector<Dot_Truck> truck_Infos;
 
   void VisitFields(FieldVisitor& v) override;
+  void OnStart() override;
   void OnUpdate() override;
   // One frame's rule for given axis values (OnUpdate passes the engine's axes).
   void Apply(float vertical, float horizontal, float jump);
+
+ private:
+  // The axle list as the entity files write it: one list per field of `Dot_Truck`.
+  struct AxleLists {
+    std::vector<Ref<WheelCollider>> leftWheel, rightWheel;
+    std::vector<Ref<Entity>> leftWheelMesh, rightWheelMesh;
+    std::vector<bool> motor, steering, reverseTurn;
+  };
+  void PackAxles();
+  void UnpackAxles(bool report);
+  AxleLists file_;
 };
 
 }  // namespace km::game

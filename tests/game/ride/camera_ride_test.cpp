@@ -54,8 +54,10 @@ TEST_F(RideTest, TheChaseCameraRidesBehindTheBikeAtItsDistance) {
   Commands().motorInput = 1;
   Seconds(4);
   Transform& cam = rig->transform();
+  ASSERT_EQ(rig->cameraTarget->Parent(), &bike->entity()) << "a point over the bike";
+  const Vec3 toTarget = rig->cameraTarget->transform().Position() - cam.Position();
+  EXPECT_NEAR(std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z), rig->dist, 1e-3f);
   const Vec3 toBike = bike->transform().Position() - cam.Position();
-  EXPECT_NEAR(std::sqrt(toBike.x * toBike.x + toBike.z * toBike.z), rig->dist, 1e-3f);
   EXPECT_GT(Dot(toBike, bike->transform().Forward()), 0) << "behind the bike, looking ahead";
   EXPECT_NEAR(cam.EulerAngles().x, rig->height * 10, 0.05f);
 }

@@ -1,6 +1,10 @@
 // The bike's lamps: the brake light following the brake, the headlight key, the siren's
 // flashing cycles and their timing; the key-help overlay's lines.
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/text.h"
 #include "game/ride/police_lights.h"
 #include "tests/game/ride/ride_fixture.h"
@@ -131,6 +135,25 @@ TEST_F(RideLamps, TheKeyHelpShowsItsFourLinesOverTheRide) {
   for (const char* line : KestrelInstructions::kLines)
     EXPECT_NE(text->text.find(line), std::string::npos) << line;
   EXPECT_NE(text->text.find("Press ''C'' for change camera"), std::string::npos);
+  // Clear of the minimap in the top left corner, at a wide and a narrow window.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+    engine.Service<UiSystem>().SetScreenSize(w, h);
+    engine.Service<Renderer>().SetScreenSize(w, h);
+    Frames(2);
+    UiRect* area = help->Find("Lines")->GetComponent<UiRect>();
+    Camera* map = engine.Find("MapCam")->GetComponent<Camera>();
+    const Vec2 p0{map->viewportPosition.x * w, map->viewportPosition.y * h};
+    const Vec2 size{map->viewportSize.x * w, map->viewportSize.y * h};
+    ASSERT_GT(size.x, 50) << "the minimap is on screen";
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 10; ++j) {
+        const Vec2 p{p0.x + size.x * i / 10, p0.y + size.y * j / 10};
+        ASSERT_FALSE(area->ContainsScreenPoint(p)) << w << "x" << h << " at " << p.x << "," << p.y;
+      }
+    const Vec2 c = area->ScreenCenter();
+    EXPECT_TRUE(c.x > 0 && c.x < w && c.y > 0 && c.y < h) << "the key help is on screen";
+    EXPECT_LT(c.y, p0.y) << "below the minimap";
+  }
 }
 
 }  // namespace
