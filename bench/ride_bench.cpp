@@ -1,5 +1,6 @@
 // The ride's hot paths on Level1: one physics step (controller, two wheels, world) and one
-// headless frame (everything but drawing), with the throttle held. The bike is put back at
+// headless frame (everything but drawing: the rider, the chase camera's rules and the lamp
+// kit with the headlight on and the siren flashing), with the throttle held. The bike is put back at
 // the start every few seconds so the straight never runs out; the crate on it is removed.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "game/panels/game_panel.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ride/motorcycle_controller.h"
+#include "game/ride/police_lights.h"
 #include "game/ride/ride_commands.h"
 #include "game/ui/ui_manager.h"
 
@@ -28,6 +30,13 @@ struct RideBench {
     engine.LoadScene("Level1");
     engine.ApplyPendingSceneLoad();
     for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);
+    // The lamp kit on the bike, headlight on and the siren's routines flashing.
+    Entity* bikeEntity = engine.Find("Motorcycle");
+    Entity* kit = Resources::Instantiate("Templates/BikeLamps", bikeEntity, false);
+    if (auto* lamps = kit ? kit->GetComponent<KestrelPoliceLights>() : nullptr) {
+      lamps->headLightsOn = true;  // before its start, which lights the headlight
+      lamps->sirenOn = true;
+    }
     engine.Frame(1.0 / 60);
     bike = engine.FindObjectOfType<KestrelMotorcycleController>();
     display = UIManager::Instance().GetPanel<GamePanel>();

@@ -90,21 +90,22 @@ void KestrelPoliceLights::OnUpdate() {
   if (in->GetKeyDown(Key::G)) sirenOn = !sirenOn;
 }
 
-Routine KestrelPoliceLights::Flash(Entity* lamp) {
-  for (int i = 0; i < 4; ++i) {
-    SetLamp(lamp, true);
-    co_await Seconds(0.05);
-    SetLamp(lamp, false);
-    co_await Seconds(0.05);
+// A lamp's flash is written out in each routine rather than awaited as a routine of its
+// own: a child routine takes its frame from the heap, once per lamp per cycle.
+#define KM_FLASH_LAMP(lamp)                 \
+  for (int flash = 0; flash < 4; ++flash) { \
+    SetLamp(lamp, true);                    \
+    co_await Seconds(0.05);                 \
+    SetLamp(lamp, false);                   \
+    co_await Seconds(0.05);                 \
   }
-}
 
 // Each routine runs for the component's life: a cycle, then the next cycle at once.
 Routine KestrelPoliceLights::WarningFlash() {
   while (true) {
     co_await Seconds(1);
     if (!sirenOn) continue;
-    for (size_t i = 0; i < lights.size(); ++i) co_await Flash(lights[i].Get());
+    for (size_t i = 0; i < lights.size(); ++i) KM_FLASH_LAMP(lights[i].Get());
   }
 }
 
@@ -112,8 +113,8 @@ Routine KestrelPoliceLights::Signals() {
   while (true) {
     co_await EndOfFrame();
     if (!sirenOn) continue;
-    for (size_t i = 0; i < rightSignals.size(); ++i) co_await Flash(rightSignals[i].Get());
-    for (size_t i = 0; i < leftSignals.size(); ++i) co_await Flash(leftSignals[i].Get());
+    for (size_t i = 0; i < rightSignals.size(); ++i) KM_FLASH_LAMP(rightSignals[i].Get());
+    for (size_t i = 0; i < leftSignals.size(); ++i) KM_FLASH_LAMP(leftSignals[i].Get());
   }
 }
 
@@ -121,9 +122,11 @@ Routine KestrelPoliceLights::Misc() {
   while (true) {
     co_await EndOfFrame();
     if (!sirenOn) continue;
-    for (size_t i = 0; i < miscLights.size(); ++i) co_await Flash(miscLights[i].Get());
+    for (size_t i = 0; i < miscLights.size(); ++i) KM_FLASH_LAMP(miscLights[i].Get());
   }
 }
+
+#undef KM_FLASH_LAMP
 
 // ---- key help
 

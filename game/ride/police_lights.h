@@ -44,7 +44,6 @@ class KestrelPoliceLights : public Component {
   Routine WarningFlash();
   Routine Signals();
   Routine Misc();
-  Routine Flash(Entity* lamp);
 };
 
 class KestrelInstructions : public Component {
