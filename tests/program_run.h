@@ -2,9 +2,14 @@
 // Runs the real program headless with a fresh data folder and collects what it printed.
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace km::test {
@@ -38,6 +43,41 @@ inline ProgramRun RunProgram(const std::string& args) {
   std::filesystem::remove_all(dir, ec);
   return r;
 }
+
+// A test with a folder of its own (`dir`, removed afterwards) in which it runs the program
+// through the shell, so a test can put an environment or a wrapper in front of it.
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "km-program-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Runs `prefix 'PROGRAM' args` (args already quoted); the exit code, and everything it
+  // printed in `out`.
+  int RunShell(const std::string& prefix, const std::string& args, std::string& out) {
+    const std::string log = dir + "/out.txt";
+    const std::string cmd =
+        prefix + " '" + KM_PROGRAM + "' " + args + " > '" + log + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Writes `text` to a file of the folder and gives its path.
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string dir;
+};
 
 // Plays the scenario tests/flows/SCRIPT in English, from the menu scene.
 inline ProgramRun PlayFlowFromMenu(const std::string& script) {

@@ -10,36 +10,18 @@
 #include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
-class Program : public ::testing::Test {
+class Program : public km::test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "km-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // Runs the program with `args` (already quoted); the exit code, output in `out`.
-  int Run(const std::string& args, std::string& out) {
-    std::string log = dir + "/out.txt";
-    std::string cmd = std::string("'") + KM_PROGRAM + "' " + args + " > '" + log + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Run(const std::string& args, std::string& out) { return RunShell("", args, out); }
   int Play(const std::string& script, std::string& out) {
-    std::string file = dir + "/s.txt";
-    std::ofstream(file) << script;
+    const std::string file = WriteFile("s.txt", script);
     return Run("--headless --data-dir '" + dir + "/data' --script '" + file + "'", out);
   }
-  std::string dir;
 };
 
 TEST_F(Program, HelpVersionAndBadArguments) {
@@ -78,10 +60,7 @@ TEST_F(Program, FilesNamedOnTheCommandLineAreCheckedBeforeTheRun) {
   const std::string bigChannel = dir + "/big.json";
   std::ofstream{bigChannel}.close();
   std::filesystem::resize_file(bigChannel, 9u << 20);
-  auto write = [&](const std::string& name, const std::string& text) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    return dir + "/" + name;
-  };
+  auto write = [this](const std::string& name, const std::string& text) { return WriteFile(name, text); };
   const std::string deep = write("deep.json", std::string(1 << 20, '['));
   const std::string overflow = write("overflow.json", R"({"channelName": "Null", "x": 1e400})");
   const std::string script = write("s.txt", "frames 1\n");

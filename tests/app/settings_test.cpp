@@ -9,33 +9,18 @@
 #include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
-class DesktopSettingsRun : public ::testing::Test {
+class DesktopSettingsRun : public km::test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "km-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   int Run(const std::string& prefix, const std::string& args, std::string& out) {
-    std::string log = dir + "/out.txt";
-    std::string cmd = prefix + " '" + KM_PROGRAM + "' --data-dir '" + dir + "/data' " + args +
-                      " > '" + log + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(prefix, "--data-dir '" + dir + "/data' " + args, out);
   }
   // Headless, playing `script`.
   int Script(const std::string& script, std::string& out, const std::string& args = "") {
-    std::ofstream(dir + "/s.txt") << script;
+    WriteFile("s.txt", script);
     return Run("", "--headless " + args + " --script '" + dir + "/s.txt'", out);
   }
   // A few frames in a window on a virtual display; every line on the console.
@@ -43,7 +28,6 @@ class DesktopSettingsRun : public ::testing::Test {
     return Run("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24'", "--frames 3 --verbose",
                out);
   }
-  std::string dir;
 };
 
 TEST_F(DesktopSettingsRun, AntiAliasingAndVsyncReachTheWindow) {

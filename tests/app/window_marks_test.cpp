@@ -8,33 +8,17 @@
 #include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
-class WindowMarks : public ::testing::Test {
+class WindowMarks : public km::test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "km-marks-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // Plays `script` offscreen (or headless) with `args`; the exit code, the output in `out`.
   int Play(const std::string& args, const std::string& script, std::string& out) {
-    std::ofstream(dir + "/s.txt") << script;
-    std::string log = dir + "/out.txt";
-    std::string cmd = std::string("'") + KM_PROGRAM + "' " + args + " --data-dir '" + dir +
-                      "/data' --script '" + dir + "/s.txt' > '" + log + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    WriteFile("s.txt", script);
+    return RunShell("", args + " --data-dir '" + dir + "/data' --script '" + dir + "/s.txt'", out);
   }
-  std::string dir;
 };
 
 TEST_F(WindowMarks, F3AndShowFpsDrawTheFrameRateReadout) {
