@@ -1,40 +1,12 @@
 #include "game/panels/brawn_panel.h"
 
-#include "game/bridge/ad_show.h"
 #include "game/panels/main_panel.h"
-#include "game/panels/video_offer.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
 
 KM_REGISTER_COMPONENT(BrawnPanel);
-
-void BrawnPanel::VisitFields(FieldVisitor& v) {
-  BasePanel::VisitFields(v);
-  v.Field("noBtn", noBtn);
-  v.Field("freeBtn", freeBtn);
-}
-
-bool BrawnPanel::CheckLayout() {
-  bool ok = BasePanel::CheckLayout();
-  ok = Require(bool(noBtn), "noBtn") && ok;
-  return Require(bool(freeBtn), "freeBtn") && ok;
-}
-
-void BrawnPanel::Init() {
-  BindOfferButtons(kPanelName, noBtn.Get(), freeBtn.Get(), [this] { GetBrawn(); });
-}
-
-void BrawnPanel::ShowPanel() {
-  BasePanel::ShowPanel();
-  AdShow::AdCom();
-}
-
-void BrawnPanel::HidePanel(std::function<void()> cellBack) {
-  BasePanel::HidePanel(std::move(cellBack));
-  AdShow::AdHome();
-}
 
 void BrawnPanel::GetBrawn() {
   WatchForReward({kPanelName, "Brawns", "恭喜成功领取10体力!",

@@ -1,43 +1,15 @@
 #include "game/panels/get_coins_panel.h"
 
-#include "game/bridge/ad_show.h"
 #include "game/panels/garage_panel.h"
 #include "game/panels/main_panel.h"
 #include "game/panels/shop_panel.h"
 #include "game/panels/skin_shop_panel.h"
-#include "game/panels/video_offer.h"
 #include "game/progress/brawn_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace km::game {
 
 KM_REGISTER_COMPONENT(GetCoinsPanel);
-
-void GetCoinsPanel::VisitFields(FieldVisitor& v) {
-  BasePanel::VisitFields(v);
-  v.Field("noBtn", noBtn);
-  v.Field("freeBtn", freeBtn);
-}
-
-bool GetCoinsPanel::CheckLayout() {
-  bool ok = BasePanel::CheckLayout();
-  ok = Require(bool(noBtn), "noBtn") && ok;
-  return Require(bool(freeBtn), "freeBtn") && ok;
-}
-
-void GetCoinsPanel::Init() {
-  BindOfferButtons(kPanelName, noBtn.Get(), freeBtn.Get(), [this] { GetCoins(); });
-}
-
-void GetCoinsPanel::ShowPanel() {
-  BasePanel::ShowPanel();
-  AdShow::AdCom();
-}
-
-void GetCoinsPanel::HidePanel(std::function<void()> cellBack) {
-  BasePanel::HidePanel(std::move(cellBack));
-  AdShow::AdHome();
-}
 
 void GetCoinsPanel::GetCoins() {
   WatchForReward({kPanelName, "Coins", "恭喜成功领取5000金币!",

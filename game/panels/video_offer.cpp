@@ -26,4 +26,30 @@ void WatchForReward(VideoOffer offer) {
                            }));
 }
 
+void VideoOfferPanel::VisitFields(FieldVisitor& v) {
+  BasePanel::VisitFields(v);
+  v.Field("noBtn", noBtn);
+  v.Field("freeBtn", freeBtn);
+}
+
+bool VideoOfferPanel::CheckLayout() {
+  bool ok = BasePanel::CheckLayout();
+  ok = Require(bool(noBtn), "noBtn") && ok;
+  return Require(bool(freeBtn), "freeBtn") && ok;
+}
+
+void VideoOfferPanel::Init() {
+  BindOfferButtons(TypeName(), noBtn.Get(), freeBtn.Get(), [this] { Watch(); });
+}
+
+void VideoOfferPanel::ShowPanel() {
+  BasePanel::ShowPanel();
+  AdShow::AdCom();
+}
+
+void VideoOfferPanel::HidePanel(std::function<void()> cellBack) {
+  BasePanel::HidePanel(std::move(cellBack));
+  AdShow::AdHome();
+}
+
 }  // namespace km::game

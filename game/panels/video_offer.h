@@ -27,4 +27,22 @@ void BindOfferButtons(const char* panel, Button* closeBtn, Button* videoBtn,
 // Asks for the rewarded video and answers it as above.
 void WatchForReward(VideoOffer offer);
 
+// The coin and the energy offers: `noBtn` closes, `freeBtn` asks for the video; the menu's
+// ad views follow the panel (the common ones while it shows, the home ones after).
+class VideoOfferPanel : public BasePanel {
+ public:
+  Ref<Button> noBtn;    // close
+  Ref<Button> freeBtn;  // watch the video
+
+  void VisitFields(FieldVisitor& v) override;
+  bool CheckLayout() override;
+  void Init() override;
+  void ShowPanel() override;
+  void HidePanel(std::function<void()> cellBack) override;
+
+ protected:
+  // The video button's action.
+  virtual void Watch() = 0;
+};
+
 }  // namespace km::game
