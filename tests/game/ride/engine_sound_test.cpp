@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "game/audio/bk_music.h"
 #include "game/panels/pause_panel.h"
+#include "tests/fixtures/wave_recording.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -95,65 +96,38 @@ TEST_F(EngineSound, QuietWhilePausedAndGoneAfterACrash) {
 
 // ---- a real recording
 
-std::string Shell(const std::string& command, int* rc = nullptr) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-// The number after `label` in sox's `stat` output ("Rough   frequency:   162").
-double Stat(const std::string& text, const std::string& label) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(label, 0) != 0) continue;
-    size_t colon = line.find(':');
-    if (colon != std::string::npos) return std::stod(line.substr(colon + 1));
-  }
-  return -1;
-}
-
 TEST(EngineSoundRecording, ARideIsHeardAndItsPitchRisesWithTheEngineSpeed) {
   namespace fs = std::filesystem;
-  if (Shell("command -v sox").empty()) GTEST_SKIP() << "sox is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("km_ride_wave_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path wav = dir / "ride.wav";
-  std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
+  if (!test::SoxInstalled()) GTEST_SKIP() << "sox is not installed";
   // A second of idling, two of full throttle from a standstill, then idling again.
-  std::ofstream(dir / "ride.txt") << "frames 2\n"
-                                     "audio-realtime 1\n"
-                                     "press Canvas/GamePanel/Controls/AccelBtn\n"
-                                     "audio-realtime 2\n"
-                                     "release Canvas/GamePanel/Controls/AccelBtn\n"
-                                     "audio-realtime 0.6\n";
-  int rc = -1;
-  const std::string log = Shell("ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' '" KM_PROGRAM
-                                "' --headless --scene Level1 --script '" + (dir / "ride.txt").string() +
-                                "' --data-dir '" + (dir / "data").string() + "'",
-                                &rc);
-  ASSERT_EQ(rc, 0) << log;
+  const test::WaveRecording rec = test::RecordProgram("km_ride_wave",
+                                                      "frames 2\n"
+                                                      "audio-realtime 1\n"
+                                                      "press Canvas/GamePanel/Controls/AccelBtn\n"
+                                                      "audio-realtime 2\n"
+                                                      "release Canvas/GamePanel/Controls/AccelBtn\n"
+                                                      "audio-realtime 0.6\n",
+                                                      "--scene Level1");
+  const fs::path& dir = rec.dir;
+  const fs::path& wav = rec.wav;
+  const std::string& log = rec.log;
+  ASSERT_EQ(rec.code, 0) << log;
   ASSERT_NE(log.find("audio: OpenAL on"), std::string::npos) << "the device did not open:\n" << log;
   ASSERT_TRUE(fs::exists(wav)) << log;
   auto window = [&](double at, double length) {
-    return Shell("sox '" + wav.string() + "' -n trim " + std::to_string(at) + " " +
+    return test::Shell("sox '" + wav.string() + "' -n trim " + std::to_string(at) + " " +
                  std::to_string(length) + " stat");
   };
   // The recording starts when the device opens, before the scene: where the throttle begins
   // depends on how fast the program started, so it is found in the recording itself. Rough
   // frequencies (sox counts the crossings) of 0.15 s windows every 0.1 s.
-  const double length = Stat(Shell("sox '" + wav.string() + "' -n stat"), "Length (seconds)");
+  const double length = test::SoxStat(test::Shell("sox '" + wav.string() + "' -n stat"), "Length (seconds)");
   ASSERT_GT(length, 3.0);
   std::vector<double> freq, rms;
   for (double at = 0; at + 0.15 < length; at += 0.1) {
     std::string st = window(at, 0.15);
-    freq.push_back(Stat(st, "Rough   frequency"));
-    rms.push_back(Stat(st, "RMS     amplitude"));
+    freq.push_back(test::SoxStat(st, "Rough   frequency"));
+    rms.push_back(test::SoxStat(st, "RMS     amplitude"));
   }
   // Not silent anywhere: idling, riding, idling again.
   for (size_t i = 1; i + 1 < rms.size(); ++i) EXPECT_GT(rms[i], 0.01) << "at " << i * 0.1 << " s";
