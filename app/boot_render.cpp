@@ -24,7 +24,7 @@ const BootStep kRenderStep{
                                                      : PointerInput::Kind::Move;
         in.pointerId = p.pointerId;
         in.position = p.position;
-        engine->Service<UiEventSystem>().Push(in);
+        engine->Service<UiEventSystem>().PushDevice(in);
       });
       if (ctx.options.headless) {
         ctx.engine.Service<Renderer>().Attach(ctx.engine, std::make_unique<NullRenderBackend>());

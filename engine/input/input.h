@@ -110,6 +110,14 @@ class InputService : public Service {
   Gamepads& Pads() { return pads_; }
   const Gamepads& Pads() const { return pads_; }
 
+  // An accelerometer (phones, tablets): the latest reading in g along the device's axes
+  // (x right, y up, z out of the screen in its natural orientation; at rest face up it
+  // reads (0, 0, -1)). Present once a backend reports a sensor; readings apply at once.
+  bool HasAccelerometer() const { return accelerometer_; }
+  Vec3 Acceleration() const { return acceleration_; }
+  void SetAccelerometerPresent(bool present) { accelerometer_ = present; }
+  void SetAcceleration(Vec3 g) { acceleration_ = g; }
+
   // The pointer changes of this frame (the UI event system reads these).
   const std::vector<PointerEvent>& PointerEvents() const { return pointerEvents_; }
   // Fired at the Input stage for every pointer change, after the frame's state is set.
@@ -151,6 +159,8 @@ class InputService : public Service {
   std::vector<PointerEvent> pendingPointer_;
   Event<const PointerEvent&> onPointer_;
   Gamepads pads_;
+  bool accelerometer_ = false;
+  Vec3 acceleration_{0, 0, -1};
   std::map<std::string, AxisSettings> axes_;
   std::map<std::string, float> axisValues_;
   mutable std::set<std::string> warnedAxes_;

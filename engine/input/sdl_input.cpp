@@ -12,9 +12,27 @@ SdlInput::SdlInput(InputService& input) : input_(input) {
   // Pads already plugged in are reported as "added" events by SDL after this.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controllersInit_ = true;
   else Log::Warning(fmt::format("Gamepads unavailable: {}", SDL_GetError()));
+  OpenAccelerometer();
+}
+
+// The first accelerometer SDL reports (phones and tablets; desktops usually have none).
+void SdlInput::OpenAccelerometer() {
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
+  sensorsInit_ = true;
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+    if (SDL_Sensor* s = SDL_SensorOpen(i)) {
+      accelerometer_ = s;
+      input_.SetAccelerometerPresent(true);
+      Log::Info(fmt::format("Accelerometer: {}", SDL_SensorGetName(s) ? SDL_SensorGetName(s) : "?"));
+      return;
+    }
+  }
 }
 
 SdlInput::~SdlInput() {
+  if (accelerometer_) SDL_SensorClose(accelerometer_);
+  if (sensorsInit_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
   for (auto& [id, gc] : controllers_) SDL_GameControllerClose(gc);
   if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
@@ -124,6 +142,13 @@ bool SdlInput::Handle(const SDL_Event& e) {
       input_.QueueFinger(int(e.tfinger.fingerId & 0x7fffffff), ph, p);
       return true;
     }
+    case SDL_SENSORUPDATE:
+      if (accelerometer_ && e.sensor.which == SDL_SensorGetInstanceID(accelerometer_)) {
+        // SDL gives m/s^2; the game reads g.
+        constexpr float kG = 9.80665f;
+        input_.SetAcceleration({e.sensor.data[0] / kG, e.sensor.data[1] / kG, e.sensor.data[2] / kG});
+      }
+      return true;
     case SDL_CONTROLLERDEVICEADDED:
       ControllerAdded(e.cdevice.which);
       return true;

@@ -26,9 +26,12 @@ class SdlInput {
  private:
   void ControllerAdded(int deviceIndex);
   void ControllerRemoved(int instanceId);
+  void OpenAccelerometer();
   InputService& input_;
   bool controllersInit_ = false;
   std::vector<std::pair<int, struct _SDL_GameController*>> controllers_;  // instance id, device
+  bool sensorsInit_ = false;
+  struct _SDL_Sensor* accelerometer_ = nullptr;
   int width_ = 1280, height_ = 720;
 };
 

@@ -31,6 +31,12 @@ class UiEventSystem : public Service {
   static UiEventSystem& Get() { return Engine::Current().Service<UiEventSystem>(); }
 
   void Push(const PointerInput& in) { queue_.push_back(in); }
+  // Input from the pointer devices (the mouse, screen fingers): dropped while `deviceInput`
+  // is off (an input module reads another source, see standalone_input_module.h).
+  void PushDevice(const PointerInput& in) {
+    if (deviceInput) Push(in);
+  }
+  bool deviceInput = true;
   void PointerDown(int id, Vec2 p) { Push({PointerInput::Kind::Down, id, p}); }
   void PointerMove(int id, Vec2 p) { Push({PointerInput::Kind::Move, id, p}); }
   void PointerUp(int id, Vec2 p) { Push({PointerInput::Kind::Up, id, p}); }

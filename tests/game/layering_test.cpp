@@ -26,6 +26,9 @@ TEST(GameFloors, NoFolderIncludesAFolderAboveIt) {
       {"game/audio", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/", "game/bridge/"}},
       {"game/progress", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/", "game/bridge/"}},
       {"game/locale", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/", "game/bridge/"}},
+      {"game/analytics", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/",
+                          "game/bridge/", "game/legacy/"}},
+      {"game/legacy", {"game/flow/", "game/panels/", "game/rewards/"}},
   };
   const fs::path root = fs::path(KM_TEST_DIR).parent_path();
   const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
