@@ -29,14 +29,10 @@ std::string UsageText() {
          "                       pictures come from the game's assets over 127.0.0.1\n"
          "  --auto-video SECONDS the SDK stand-in turns on the automatic video button, which\n"
          "                       comes back SECONDS after each video\n"
-         "  --scene NAME         start in this scene of the build list; besides the game's
-"
-         "                       own flow: LegacyMenu (the older level menu and its bike
-"
-         "                       market), TruckScene (a truck to drive with W A S D and
-"
-         "                       Space)
-"
+         "  --scene NAME         start in this scene of the build list; besides the game's\n"
+         "                       own flow: LegacyMenu (the older level menu and its bike\n"
+         "                       market), TruckScene (a truck to drive with W A S D and\n"
+         "                       Space)\n"
          "  --replay FILE        play a recorded ride and check it ends as recorded\n"
          "  --screenshot FILE    save a picture of the screen (with --at)\n"
          "  --at SECONDS         when to take the screenshot\n"
