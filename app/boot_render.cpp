@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/event_system.h"
+#include "engine/ui/standalone_input_module.h"
 
 namespace km::app {
 namespace {
@@ -16,16 +16,7 @@ const BootStep kRenderStep{
       InputService& input = ctx.engine.Service<InputService>();
       input.Attach(ctx.engine);
       // The mouse and the fingers drive the UI's pointer.
-      Engine* engine = &ctx.engine;
-      input.OnPointer().AddListener([engine](const PointerEvent& p) {
-        PointerInput in;
-        in.kind = p.type == PointerEvent::Type::Down ? PointerInput::Kind::Down
-                  : p.type == PointerEvent::Type::Up ? PointerInput::Kind::Up
-                                                     : PointerInput::Kind::Move;
-        in.pointerId = p.pointerId;
-        in.position = p.position;
-        engine->Service<UiEventSystem>().PushDevice(in);
-      });
+      ConnectDevicePointer(ctx.engine);
       if (ctx.options.headless) {
         ctx.engine.Service<Renderer>().Attach(ctx.engine, std::make_unique<NullRenderBackend>());
         return true;

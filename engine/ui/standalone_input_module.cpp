@@ -17,6 +17,19 @@ UiInput& UiInput::Default() {
   return defaultInput;
 }
 
+void ConnectDevicePointer(Engine& engine) {
+  Engine* e = &engine;
+  engine.Service<InputService>().OnPointer().AddListener([e](const PointerEvent& p) {
+    PointerInput in;
+    in.kind = p.type == PointerEvent::Type::Down ? PointerInput::Kind::Down
+              : p.type == PointerEvent::Type::Up ? PointerInput::Kind::Up
+                                                 : PointerInput::Kind::Move;
+    in.pointerId = p.pointerId;
+    in.position = p.position;
+    e->Service<UiEventSystem>().PushDevice(in);
+  });
+}
+
 void StandaloneInputModule::OnDestroy() { SetInputOverride(nullptr); }
 
 void StandaloneInputModule::SetInputOverride(UiInput* source) {
@@ -24,7 +37,7 @@ void StandaloneInputModule::SetInputOverride(UiInput* source) {
   CancelAll();
   inputOverride_ = source;
   pointers_.clear();
-  UiEventSystem::Get().deviceInput = source == nullptr;
+  engine().Service<UiEventSystem>().deviceInput = source == nullptr;
 }
 
 void StandaloneInputModule::ActivateModule() {
@@ -38,7 +51,7 @@ void StandaloneInputModule::DeactivateModule() {
 }
 
 void StandaloneInputModule::CancelAll() {
-  UiEventSystem& ui = UiEventSystem::Get();
+  UiEventSystem& ui = engine().Service<UiEventSystem>();
   bool any = false;
   for (auto& p : pointers_)
     if (p.down) {
@@ -58,7 +71,7 @@ StandaloneInputModule::Pointer& StandaloneInputModule::Track(int id, Vec2 at) {
 
 void StandaloneInputModule::Process() {
   if (!inputOverride_ || !active_ || !IsActiveAndEnabled()) return;
-  UiEventSystem& ui = UiEventSystem::Get();
+  UiEventSystem& ui = engine().Service<UiEventSystem>();
   using K = PointerInput::Kind;
   for (auto& p : pointers_) p.seen = false;
   const UiInput& src = *inputOverride_;

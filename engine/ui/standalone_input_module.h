@@ -18,6 +18,11 @@
 
 namespace km {
 
+// The device path: the engine's mouse and fingers (InputService's pointer changes) reach the
+// UI event system, while no input module has another source installed. The program makes
+// it once at start-up.
+void ConnectDevicePointer(Engine& engine);
+
 class StandaloneInputModule : public Component {
  public:
   KM_COMPONENT(StandaloneInputModule)
