@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/alloc_counter.h"
+#include "bench/menu_world.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/engine.h"
@@ -22,34 +23,7 @@
 namespace km::game {
 namespace {
 
-class MenuWorld {
- public:
-  MenuWorld() {
-    Log::SetConsole(false);
-    Prefs::UseMemory();
-    saved_ = Resources::Roots();
-    Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
-    engine = std::make_unique<Engine>();
-    engine->SetBuildList(LoadBuildList());
-    InstallSceneBuilder(*engine);
-    engine->LoadScene("MenuScene");
-    engine->ApplyPendingSceneLoad();
-    Frames(30);
-  }
-  ~MenuWorld() {
-    engine.reset();
-    Resources::SetRoots(saved_);
-    Log::SetConsole(true);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine->Frame(1.0 / 60);
-  }
-  std::unique_ptr<Engine> engine;
-
- private:
-  LogCapture quiet_;
-  std::vector<std::string> saved_;
-};
+using bench::MenuWorld;
 
 void BM_WheelSpinFrame(benchmark::State& state) {
   MenuWorld world;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/alloc_counter.h"
+#include "bench/menu_world.h"
 #include "engine/assets/resources.h"
 #include "engine/assets/scenes.h"
 #include "engine/core/engine.h"
@@ -21,31 +22,7 @@
 namespace km::game {
 namespace {
 
-class MenuWorld {
- public:
-  MenuWorld() {
-    Log::SetConsole(false);
-    Prefs::UseMemory();
-    saved_ = Resources::Roots();
-    Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
-    engine = std::make_unique<Engine>();
-    engine->SetBuildList(LoadBuildList());
-    InstallSceneBuilder(*engine);
-    engine->LoadScene("MenuScene");
-    engine->ApplyPendingSceneLoad();
-    for (int i = 0; i < 30; ++i) engine->Frame(1.0 / 60);
-  }
-  ~MenuWorld() {
-    engine.reset();
-    Resources::SetRoots(saved_);
-    Log::SetConsole(true);
-  }
-  std::unique_ptr<Engine> engine;
-
- private:
-  LogCapture quiet_;
-  std::vector<std::string> saved_;
-};
+using bench::MenuWorld;
 
 void SkinShopFirstShow(benchmark::State& state, bool cold) {
   MenuWorld world;
