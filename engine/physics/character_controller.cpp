@@ -148,7 +148,9 @@ Vec3 CharacterController::Depenetrate(Vec3 pos) const {
     OverlapCallback cb(&probe, layerMask);
     world->contactTest(&probe, cb);
     if (cb.deepest <= 1e-4f) break;
-    pos = pos + FromBt(cb.push) * 1.02f;
+    // Out, and a skin further, where a move leaves it.
+    Vec3 push = FromBt(cb.push);
+    pos = pos + push + push.Normalized() * skinWidth;
   }
   return pos;
 }
@@ -164,11 +166,17 @@ Vec3 CharacterController::Slide(Vec3 pos, Vec3 delta, bool vertical, uint32_t& f
       pos = pos + rem;
       break;
     }
-    // Up to the skin's distance from the surface; one that is nearer (it was touched at an
-    // angle, or something moved) is backed away from.
-    float travel = std::max(-skinWidth, s.fraction * len - skinWidth);
-    pos = pos + dir * travel;
+    // To the surface, then a skin off it along its normal (a skin along the motion would
+    // leave less than that between them when the surface is met at a slant).
+    // Across, only sideways: a push up a slanted face would lift it up that face.
+    float travel = s.fraction * len;
     Vec3 n = s.normal;
+    Vec3 off = n;
+    if (!vertical) {
+      off = {n.x, 0, n.z};
+      off = off.SqrLength() > 1e-8f ? off.Normalized() : -dir;
+    }
+    pos = pos + dir * travel + off * skinWidth;
     if (n.y > 0.3f) {
       flags |= kCollidedBelow;
       groundNormal_ = n;
@@ -211,7 +219,8 @@ uint32_t CharacterController::Move(Vec3 motion) {
   float up = std::max(motion.y, 0.0f), down = std::max(-motion.y, 0.0f);
   // A walker standing still or walking keeps feeling for the ground under it, so it knows
   // it stands (and goes on sliding down ground too steep to stand on).
-  float feel = up > 0 ? 0 : 2 * skinWidth;
+  // (Three skins: whatever lies within reach of the owner's probes is stood on.)
+  float feel = up > 0 ? 0 : 3 * skinWidth;
   bool walking = horizontal.SqrLength() > kTiny * kTiny;
   // The feet hover a skin above the ground: a rise of the step less the skin clears a
   // ledge of `stepOffset`.
@@ -232,12 +241,12 @@ uint32_t CharacterController::Move(Vec3 motion) {
       stepped = std::max(0.0f, risen - up);
     }
     pos = Slide(pos, horizontal, false, flags);
-    float drop = stepped + down + feel;
-    if (drop <= 0) return pos;
+    float drop = stepped + down;
     if (stepped > 0) {
       // Coming down from a step: on walkable ground, or on the edge of some (the rounded foot
       // meets the edge at a slant), it stands.
-      Sweep s = Cast(pos, {0, -drop, 0});
+      float reach = drop + feel;
+      Sweep s = Cast(pos, {0, -reach, 0});
       Vec3 ground;
       // Landing higher than a step above where it stood (the rounded foot riding up an
       // edge) is no step at all.
@@ -246,13 +255,26 @@ uint32_t CharacterController::Move(Vec3 motion) {
         return pos;
       }
       if (s.hit && (Walkable(s.normal) || EdgeOfWalkable(s.point, pos, ground))) {
-        pos.y -= std::max(-skinWidth, s.fraction * drop - skinWidth);
+        pos.y -= std::max(-skinWidth, s.fraction * reach - skinWidth);
         flags |= kCollidedBelow;
         groundNormal_ = Walkable(s.normal) ? s.normal : ground;
         return pos;
       }
     }
-    return Slide(pos, {0, -drop, 0}, true, flags);
+    if (drop > 0) pos = Slide(pos, {0, -drop, 0}, true, flags);
+    // Feeling for the ground just below: touched, it stands (a skin above it); not, it
+    // stays where it is.
+    if (feel > 0 && !(flags & kCollidedBelow)) {
+      Sweep s = Cast(pos, {0, -feel, 0});
+      if (s.hit && s.normal.y > 0.3f) {
+        // Down to a skin above it, never up: backing off an edge it leans on would lift it
+        // a skin a step, up the edge.
+        pos.y -= std::max(0.0f, s.fraction * feel - skinWidth);
+        flags |= kCollidedBelow;
+        groundNormal_ = s.normal;
+      }
+    }
+    return pos;
   };
 
   uint32_t flags = kCollidedNone;
