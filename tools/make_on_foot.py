@@ -64,6 +64,10 @@ def course():
     for i, (x, z, s) in enumerate([(3.5, 2.5, 0.5), (5, 1, 0.8), (-4, 2, 0.5), (-3, -4, 1.0)]):
         pieces.append(solid(f"Crate{i}", (x, s / 2, z), (s * 1.6, s, s * 1.6), rgb(0.72, 0.5, 0.26), smoothness=0.1))
     pieces.append(solid("Wall", (0, 1.25, 26), (40, 2.5, 1), stone, smoothness=0.1))
+    # Unseen walls round the ground's edge: nobody walks off the world.
+    for name, pos, size in [("EdgeN", (0, 2, 70.5), (122, 4, 1)), ("EdgeS", (0, 2, -50.5), (122, 4, 1)),
+                            ("EdgeE", (60.5, 2, 10), (1, 4, 122)), ("EdgeW", (-60.5, 2, 10), (1, 4, 122))]:
+        pieces.append(solid(name, pos, size, None, visible=False))
     props = [tree(f"Tree{i}", x, 0, z, 1.0 + 0.1 * (i % 3), i * 0.13)
              for i, (x, z) in enumerate([(-16, -6), (-18, 8), (16, -4), (18, 12), (-14, 20), (14, 22), (0, -12)])]
     return ent("Course", children=pieces + props)
@@ -121,7 +125,9 @@ def runner_animator():
             {"name": "Stand", "tracks": [pose("ArmL", 0), pose("ArmR", 0), pose("LegL", 0), pose("LegR", 0)]},
             {"name": "Run", "length": 0.6, "loop": True, "tracks": [
                 swing("ArmL", 40), swing("ArmR", -40), swing("LegL", -38), swing("LegR", 38)]},
-            {"name": "Jump", "tracks": [pose("ArmL", -150), pose("ArmR", -150), pose("LegL", -45), pose("LegR", 20)]},
+            # Arms thrown forward, one knee up. (Turns past 90° about x read back as other
+            # angles, so the poses keep within it.)
+            {"name": "Jump", "tracks": [pose("ArmL", -80), pose("ArmR", -80), pose("LegL", -45), pose("LegR", 20)]},
         ],
         "transitions": [
             {"from": "*", "to": "Jump", "conditions": [{"param": "Jump", "is": True}]},
@@ -203,9 +209,9 @@ def scene():
 def gun_shop_panel():
     p = "GunShopPanel/Form/Card"
     card_w, card_h = 1600, 900
-    show_w, show_h = 760, 480
-    show_x = -card_w / 2 + EDGE + show_w / 2   # the gun's box on the card's left
-    show_y = 20
+    show_w, show_h = 760, 440
+    show_x = -card_w / 2 + EDGE + show_w / 2   # the gun's box on the card's left, under the coins
+    show_y = -40
     guns = []
     for i, (en, cn, price, d, a, f, port, b, picture) in enumerate(GUNS):
         guns.append(node(f"Gun{i}", [rect(size=(600, 300)), image(f"Pictures/{picture}", raycast=False),
@@ -225,7 +231,7 @@ def gun_shop_panel():
     col_w = card_w / 2 - EDGE - (right_x)   # to the card's right padding
     label_w, bar_w = 220, col_w - 220 - 20
     for i, (field, cn, en) in enumerate(BARS):
-        y = show_y + show_h / 2 - 40 - i * 90
+        y = show_y + show_h / 2 - 30 - i * 88
         rows.append(node(f"Row{i}", [rect(pos=(right_x + col_w / 2, y), size=(col_w, 60))], [
             label("Label", cn, 40, INK, bold=False, cn=cn, en=en, align=MIDDLE_LEFT,
                   box=rect((0, 0.5), pos=(label_w / 2, 0), size=(label_w, 60))),
