@@ -35,8 +35,12 @@ void GirdItem::OpenBox() {
                .SetUnscaled()
                .SetTarget(Ref<Entity>(cover))
                .OnComplete([self] {
-                 if (GirdItem* item = self.Get(); item && !item->IsDestroyed())
-                   item->UpdateState(kBoxOpen);
+                 // The cover hidden and its scale put back; the tween is ending, not killed.
+                 GirdItem* item = self.Get();
+                 Entity* c = item && !item->IsDestroyed() ? item->box.Get() : nullptr;
+                 if (!c || item->state != kBoxOpen) return;
+                 c->transform().SetLocalScale({1, 1, 1});
+                 c->SetActive(false);
                });
 }
 

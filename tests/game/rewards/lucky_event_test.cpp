@@ -225,5 +225,31 @@ TEST_F(LuckyEvents, AWatchedPropsVideoGrantsAPrizeAndOnlyOneEventShowsAtATime) {
   EXPECT_EQ(TakeTip(), std::to_string(coins > 0 ? coins : brawns));
 }
 
+TEST_F(LuckyEvents, AnEventAcceptedDuringARideStopsTheRideUntilItsPanelCloses) {
+  sdk->settings().operateProbability = 1;
+  sdk->settings().operateEvent = NexaOperate::RP;
+  ASSERT_NE(Load("Level1"), nullptr);
+  Commands().motorInput = 1;  // throttle held from the start
+  Tick(60 + 30);              // the ride's chance ("onReqOperate" 2) a second in
+  EXPECT_TRUE(Sent("onReqOperate", "2"));
+  ASSERT_TRUE(Open("FDPanel"));
+  EXPECT_EQ(TimeScale(), 0);
+  const Vec3 stopped = bike->entity().transform().Position();
+  Tick(60 * 2);
+  EXPECT_LT(Distance(bike->entity().transform().Position(), stopped), 1e-4f) << "the ride stands still";
+  // The close button only after five seconds; it ends the event and the ride goes on.
+  auto* p = UIManager::Instance().GetPanel<FDPanel>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_LT(p->closeBtn->entity().transform().LocalScale().x, 0.01f);
+  Tick(60 * 4);
+  Click(p->closeBtn.Get());
+  Tick(60);
+  EXPECT_FALSE(Open("FDPanel"));
+  EXPECT_EQ(TimeScale(), 1);
+  EXPECT_EQ(EventObject(kPropsEventTag), nullptr);
+  Tick(30);
+  EXPECT_GT(Distance(bike->entity().transform().Position(), stopped), 0.1f) << "the ride runs again";
+}
+
 }  // namespace
 }  // namespace km::game::testing
