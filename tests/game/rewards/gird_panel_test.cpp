@@ -51,6 +51,7 @@ class Grid : public RewardWorld {
     (prize.kind == 2 ? brawns : coins) += prize.amount;
     EXPECT_EQ(store().Coins(), coins);
     EXPECT_EQ(store().Brawns(), brawns);
+    EXPECT_EQ(TipIcon(), prize.kind == 2 ? "Pictures/energy" : "Pictures/coin") << "box " << opened;
     EXPECT_EQ(TakeTip(), std::to_string(prize.amount)) << "box " << opened;
     return opened;
   }

@@ -113,6 +113,9 @@ TEST_F(LuckyEvents, ARainOfferedAfterAWinStopsGameTimeAndEnoughTappedBagsWinAPri
   ASSERT_TRUE(Open("TipsPanel"));
   const int coins = store().Coins(), brawns = store().Brawns();
   EXPECT_TRUE((coins > 0) != (brawns > 0)) << coins << " coins, " << brawns << " energy";
+  EXPECT_TRUE(coins == 100 || coins == 200 || coins == 300 || (brawns >= 1 && brawns <= 3))
+      << "a prize of the events' table";
+  EXPECT_EQ(TipIcon(), coins > 0 ? "Pictures/coin" : "Pictures/energy");
   EXPECT_EQ(TakeTip(), std::to_string(coins > 0 ? coins : brawns));
 }
 
@@ -222,6 +225,7 @@ TEST_F(LuckyEvents, AWatchedPropsVideoGrantsAPrizeAndOnlyOneEventShowsAtATime) {
   ASSERT_TRUE(Open("TipsPanel"));
   const int coins = store().Coins(), brawns = store().Brawns();
   EXPECT_TRUE((coins > 0) != (brawns > 0));
+  EXPECT_EQ(TipIcon(), coins > 0 ? "Pictures/coin" : "Pictures/energy");
   EXPECT_EQ(TakeTip(), std::to_string(coins > 0 ? coins : brawns));
 }
 

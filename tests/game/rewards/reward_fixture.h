@@ -89,6 +89,12 @@ class RewardWorld : public ::testing::Test, public RideWorld {
     Tick(40);
     return shown;
   }
+  // The picture of the open reward tip ("Pictures/coin", "Pictures/energy").
+  static std::string TipIcon() {
+    auto* tip = UIManager::Instance().Find("TipsPanel");
+    auto* t = dynamic_cast<TipsPanel*>(tip);
+    return t && t->image ? t->image->sprite.path : "<no tip>";
+  }
   static std::string Shows(const Ref<Text>& t) { return t ? t->GetText() : "<no text>"; }
 
   game::DesktopSdkSettings settings;
