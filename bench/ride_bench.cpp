@@ -30,10 +30,8 @@ struct RideBench {
     engine.LoadScene("Level1");
     engine.ApplyPendingSceneLoad();
     for (Entity* e : engine.FindAllWithTag("Engel")) Destroy(e);
-    // The lamp kit on the bike, headlight on and the siren's routines flashing.
-    Entity* bikeEntity = engine.Find("Motorcycle");
-    Entity* kit = Resources::Instantiate("Templates/BikeLamps", bikeEntity, false);
-    if (auto* lamps = kit ? kit->GetComponent<KestrelPoliceLights>() : nullptr) {
+    // The bike's lamp kit with the headlight on and the siren's routines flashing.
+    if (auto* lamps = engine.FindObjectOfType<KestrelPoliceLights>()) {
       lamps->headLightsOn = true;  // before its start, which lights the headlight
       lamps->sirenOn = true;
     }

@@ -1,6 +1,8 @@
 """Building blocks of the ride scenes: entity helpers, the motorcycle with its four models
 and rider, the cameras, scenery props and the crash and victory templates."""
+import json
 import math
+import os
 
 BIKE_LAYER = 8
 MAP_LAYER = 30
@@ -357,6 +359,24 @@ def foot_goal(name, sx):
               rot=(0, 0, 90), smoothness=0.8)])
 
 
+def lamp_kit(path):
+    """The bike's lamp kit (assets/Templates/BikeLamps.json: headlight, brake lamp, warning
+    lamps and the key help) placed at `path`, its references rewritten to that place."""
+    src = os.path.join(os.path.dirname(__file__), "..", "assets", "Templates", "BikeLamps.json")
+    with open(src, encoding="utf-8") as f:
+        kit = json.load(f)
+
+    def moved(v):
+        if isinstance(v, str) and v.startswith("BikeLamps/"):
+            return path + v[len("BikeLamps"):]
+        if isinstance(v, list):
+            return [moved(x) for x in v]
+        if isinstance(v, dict):
+            return {k: moved(x) for k, x in v.items()}
+        return v
+    return moved(kit)
+
+
 def motorcycle(level_name, start, heading, point_count):
     curves, speeds = gear_tables()
     front_z, rear_z = WHEELBASE / 2, -WHEELBASE / 2
@@ -415,7 +435,10 @@ def motorcycle(level_name, start, heading, point_count):
         ent("Chassis", children=chassis_parts + [
             visible_wheel("FrontWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
             visible_wheel("RearWheel", rgb(0.08, 0.08, 0.08), rgb(0.6, 0.6, 0.65)),
-            handlebar, fender]),
+            handlebar, fender,
+            # Lamps on the leaning chassis: the brake lamp follows the brake, L and G light
+            # the headlight and the siren; the key help is drawn over the ride.
+            lamp_kit(f"{root}/Chassis/BikeLamps")]),
         gears,
     ])
 
