@@ -1,5 +1,5 @@
 #pragma once
-// One input of each SDK message parser, shared by the fuzz programs and the corpus test
+// One input of each SDK message parser and of the replay file reader, shared by the fuzz programs and the corpus test
 // that replays every stored input in the ordinary test run.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "game/bridge/ad_records.h"
 #include "game/bridge/channel.h"
 #include "game/bridge/picture_message.h"
+#include "game/replay/replay_file.h"
 
 namespace km::fuzz {
 
@@ -59,6 +60,38 @@ inline void NativeDataMessage(const uint8_t* data, size_t size) {
   (void)game::NativeAdDataToJson(*record);
 }
 
+// "replayFile": the bytes read as a replay file, as they are and with their checksum made
+// right (so the mutations reach the fields behind it). What is read keeps the layout's
+// promises, and written back it reads the same.
+inline void ReplayFileBytes(const uint8_t* data, size_t size) {
+  namespace replay = game::replay;
+  auto check = [](std::string_view bytes) {
+    replay::DecodeResult r = replay::Decode(bytes);
+    if (!r.file) {
+      if (r.error.empty()) __builtin_trap();  // every refusal says why
+      return;
+    }
+    const replay::ReplayFile& f = *r.file;
+    uint64_t total = 0;
+    for (const replay::InputRun& run : f.runs) total += run.steps;
+    if (total != f.steps || f.checks.size() != f.steps / f.checkInterval ||
+        (!f.poses.empty() && f.poses.size() != f.steps) || f.level.empty())
+      __builtin_trap();
+    replay::DecodeResult again = replay::Decode(replay::Encode(f));
+    if (!again.file || again.file->steps != f.steps || again.file->runs.size() != f.runs.size() ||
+        again.file->poses.size() != f.poses.size() || again.file->endHash != f.endHash)
+      __builtin_trap();
+  };
+  std::string_view bytes = AsText(data, size);
+  check(bytes);
+  if (size < 16) return;
+  std::string fixed(bytes);
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < fixed.size() - 8; ++i) h = (h ^ uint8_t(fixed[i])) * 1099511628211ull;
+  for (int i = 0; i < 8; ++i) fixed[fixed.size() - 8 + size_t(i)] = char(uint8_t(h >> (8 * i)));
+  check(fixed);
+}
+
 struct Target {
   const char* name;  // the folder under fuzz/corpus and fuzz/crashes
   void (*run)(const uint8_t*, size_t);
@@ -69,6 +102,7 @@ inline constexpr Target kTargets[] = {
     {"callImgArr", PictureMessage},
     {"callRpkAdInfo", RpkAdInfoMessage},
     {"callNaviteData", NativeDataMessage},
+    {"replayFile", ReplayFileBytes},
 };
 
 }  // namespace km::fuzz

@@ -149,7 +149,7 @@ def dialog(panel, title_cn, title_en, buttons, body=None, extra_fields=None, siz
              [text(title_cn, 56, cn=title_cn, en=title_en)]),
     ]
     if body:
-        form_children.append(body)
+        form_children += body if isinstance(body, list) else [body]
     form_children += buttons
     fields = {"OpenButtnAnime": pop_in, "fadeTime": 0.6, "rectTransform": panel,
               "formTransForm": f"{panel}/Form", "IsPortrait": False,
@@ -195,12 +195,31 @@ def pause_panel():
         "resumeBtn": "PausePanel/Form/ResumeBtn:Button"}, pop_in=False)
 
 
+# The win card holds two more rows under the message: the ride's time and the level's best
+# (written by the panel in the current language), 40 under the message, 40 over the buttons.
+TIME_ROW_H = 60
+WIN_CARD = (OUTCOME_CARD[0], OUTCOME_CARD[1] + 2 * TIME_ROW_H + ROW_GAP)
+
+
+def time_rows(width):
+    top = -(40 + ROW_GAP + MESSAGE_H + ROW_GAP)
+    def row(name, i, placeholder):
+        return node(name, [rect((0.5, 1), pos=(0, -(TIME_ROW_H // 2 + i * TIME_ROW_H)),
+                                size=(width - 2 * PAD, TIME_ROW_H)),
+                           {"type": "Text", "fields": {"text": placeholder, "fontSize": 40,
+                                                       "color": INK, "raycastTarget": False}}])
+    return node("Times", [rect((0.5, 1), pos=(0, top - TIME_ROW_H), size=(width - 2 * PAD, 2 * TIME_ROW_H))],
+                [row("RideTime", 0, "用时 0:00.00"), row("BestTime", 1, "最佳 0:00.00")])
+
+
 def win_panel():
     return dialog("WinPanel", "胜利", "You Win", three_buttons("WinPanel"),
-                  message("到达终点！", "Finish line reached!", OUTCOME_CARD[0]), {
+                  [message("到达终点！", "Finish line reached!", WIN_CARD[0]), time_rows(WIN_CARD[0])], {
                       "nextBtn": "WinPanel/Form/NextBtn:Button",
                       "restartBtn": "WinPanel/Form/RestartBtn:Button",
-                      "homeBtn": "WinPanel/Form/HomeBtn:Button"}, size=OUTCOME_CARD)
+                      "homeBtn": "WinPanel/Form/HomeBtn:Button",
+                      "rideTimeText": "WinPanel/Form/Times/RideTime:Text",
+                      "bestTimeText": "WinPanel/Form/Times/BestTime:Text"}, size=WIN_CARD)
 
 
 def lost_panel():

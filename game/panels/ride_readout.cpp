@@ -50,6 +50,24 @@ std::string CheckpointText(int passed, int needed, Language lang) {
                                    : fmt::format("Checkpoints {}/{}", passed, needed);
 }
 
+std::string RaceTime(double seconds) {
+  if (!(seconds > 0)) seconds = 0;  // also NaN
+  if (seconds > 5999.99) seconds = 5999.99;
+  // Rounded to hundredths once, so 59.999 s reads 1:00.00 and never 0:60.00.
+  const long long cs = std::llround(seconds * 100);
+  return fmt::format("{}:{:02}.{:02}", cs / 6000, (cs % 6000) / 100, cs % 100);
+}
+
+std::string RideTimeText(double seconds, Language lang) {
+  return lang == Language::Chinese ? "用时 " + RaceTime(seconds) : "Time " + RaceTime(seconds);
+}
+
+std::string BestTimeText(double seconds, bool newBest, Language lang) {
+  if (newBest)
+    return lang == Language::Chinese ? "新纪录 " + RaceTime(seconds) + "！" : "New best " + RaceTime(seconds) + "!";
+  return lang == Language::Chinese ? "最佳 " + RaceTime(seconds) : "Best " + RaceTime(seconds);
+}
+
 int LevelOfScene(const std::string& sceneName) {
   constexpr std::string_view kPrefix = "Level";
   if (sceneName.size() <= kPrefix.size() || sceneName.compare(0, kPrefix.size(), kPrefix) != 0)

@@ -26,6 +26,12 @@ std::string CheckpointText(int passed, int needed, Language lang);
 std::string LevelTitle(int levelId, int mode, Language lang);
 // The level id of a scene name: N for "LevelN" (1..10), 0 for any other scene (free ride).
 int LevelOfScene(const std::string& sceneName);
+// A ride's time as "1:05.32" (minutes, seconds, hundredths; never negative).
+std::string RaceTime(double seconds);
+// The win panel's rows: "Time 0:23.50" / "用时 0:23.50"; "Best 0:22.10" / "最佳 0:22.10",
+// or "New best 0:23.50!" / "新纪录 0:23.50！" when this ride set it.
+std::string RideTimeText(double seconds, Language lang);
+std::string BestTimeText(double seconds, bool newBest, Language lang);
 // The name alone ("Green Meadows"), for the level select and the outcome panels.
 std::string LevelName(int levelId, Language lang);
 

@@ -5,6 +5,9 @@
 #include "game/bridge/ad_show.h"
 #include "game/bridge/client_ide_system.h"
 #include "game/panels/ride_actions.h"
+#include "game/panels/ride_readout.h"
+#include "game/ride/ride_times.h"
+#include "game/ui/language_manager.h"
 #include "game/progress/brawn_manager.h"
 
 namespace km::game {
@@ -16,6 +19,8 @@ void WinPanel::VisitFields(FieldVisitor& v) {
   v.Field("nextBtn", nextBtn);
   v.Field("restartBtn", restartBtn);
   v.Field("homeBtn", homeBtn);
+  v.Field("rideTimeText", rideTimeText);
+  v.Field("bestTimeText", bestTimeText);
 }
 
 bool WinPanel::CheckLayout() {
@@ -34,11 +39,25 @@ void WinPanel::Init() {
 
 void WinPanel::ShowPanel() {
   BasePanel::ShowPanel();
+  ShowTimes();
   if (BKMusic* m = BKMusic::Instance()) m->PlaySound("Sounds/Win");
   BrawnManager& store = BrawnManager::Instance();
   if (store.tempLevelId >= store.Levels()) store.NextLevel();
   AdShow::AdWin();
   ClientIdeSystem::Control("onReqOperate", 3);
+}
+
+void WinPanel::ShowTimes() {
+  const RideTimes& times = RideTimes::Of(engine());
+  const Language lang = LanguageManager::mLanguage;
+  if (Text* t = rideTimeText.Get()) {
+    t->entity().SetActive(bool(times.ride));
+    if (times.ride) t->SetText(ride::RideTimeText(*times.ride, lang));
+  }
+  if (Text* t = bestTimeText.Get()) {
+    t->entity().SetActive(bool(times.best));
+    if (times.best) t->SetText(ride::BestTimeText(*times.best, times.newBest, lang));
+  }
 }
 
 void WinPanel::HidePanel(std::function<void()> cellBack) {

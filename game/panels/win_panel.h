@@ -1,7 +1,8 @@
 #pragma once
 // The finish: unlocks the next level when the furthest one was won, and offers the next
-// level, the same one again, or the menu.
+// level, the same one again, or the menu. It shows the ride's time and the level's best.
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/ui/base_panel.h"
 
 namespace km::game {
@@ -12,6 +13,7 @@ class WinPanel : public BasePanel {
   Ref<Button> nextBtn;
   Ref<Button> restartBtn;
   Ref<Button> homeBtn;
+  Ref<Text> rideTimeText, bestTimeText;  // optional: hidden when no time is known
 
   void VisitFields(FieldVisitor& v) override;
   void Init() override;
@@ -22,6 +24,8 @@ class WinPanel : public BasePanel {
   void Next();
   void Restart();
   void GoHome();
+  // Writes the times of the ride just finished (RideTimes) in the current language.
+  void ShowTimes();
 };
 
 }  // namespace km::game

@@ -6,7 +6,9 @@
 
 #include "engine/core/log.h"
 #include "engine/store/prefs.h"
+#include "game/replay/ghost_ride.h"
 #include "game/replay/replay_session.h"
+#include "game/ride/ride_times.h"
 
 namespace km::game::replay {
 
@@ -23,11 +25,24 @@ void BestRides::RideEntered(const std::string& level, bool levelMode) {
   ReplaySession& session = ReplaySession::Of(engine_);
   if (session.mode() == ReplaySession::Mode::Playing && !session.Finished()) return;
   lastSeconds_.reset();
+  RideTimes::Of(engine_).Clear();
+  bestSteps_.reset();
   if (!levelMode) return session.Stop();
   session.StartRecording(level, Prefs::GetInt("CurrentBikeNum", 0), seed_);
   session.onFinished = [this](ReplaySession& s) {
     if (s.mode() == ReplaySession::Mode::Recording) RideFinished(s.Recorded());
   };
+  std::optional<ReplayFile> best = Best(level);
+  if (!best || best->outcome != Outcome::Won) return;
+  bestSteps_ = best->steps;
+  if (!ghosts_ || best->poses.empty()) return;
+  if (best->fixedDelta != engine_.time().fixedDeltaTime) {
+    Log::Warning(fmt::format("the best ride of {} went at {} s a step, this ride at {}: no ghost", level,
+                             best->fixedDelta, engine_.time().fixedDeltaTime));
+    return;
+  }
+  Entity* ghost = engine_.CreateEntity("GhostRide");
+  ghost->AddComponent<GhostRide>()->SetRide(std::move(*best));
 }
 
 std::optional<ReplayFile> BestRides::Best(const std::string& level) const {
@@ -43,6 +58,13 @@ std::optional<ReplayFile> BestRides::Best(const std::string& level) const {
 void BestRides::RideFinished(const ReplayFile& ride) {
   lastSeconds_ = ride.Seconds();
   lastWon_ = ride.outcome == Outcome::Won;
+  RideTimes& times = RideTimes::Of(engine_);
+  times.ride = ride.Seconds();
+  if (lastWon_) {
+    times.newBest = !bestSteps_ || ride.steps < *bestSteps_;
+    if (times.newBest) bestSteps_ = ride.steps;
+  }
+  if (bestSteps_) times.best = *bestSteps_ * ride.fixedDelta;
   if (!lastWon_ || folder_.empty()) return;
   std::optional<ReplayFile> best = Best(ride.level);
   if (best && best->outcome == Outcome::Won && best->steps <= ride.steps) return;

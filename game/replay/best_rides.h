@@ -24,8 +24,10 @@ class BestRides : public Service {
   std::string PathOf(const std::string& level) const;
 
   // Called when a ride scene is entered: records it when it is a level ridden in level mode
-  // (and no replay is playing).
+  // (and no replay is playing), and sends the level's kept best along as a ghost.
   void RideEntered(const std::string& level, bool levelMode);
+  // Whether rides get the ghost of their level's best (on unless turned off).
+  void SetGhosts(bool on) { ghosts_ = on; }
 
   // The last finished ride: its time in seconds and whether it was won (empty: none yet).
   std::optional<double> LastRideSeconds() const { return lastSeconds_; }
@@ -39,6 +41,9 @@ class BestRides : public Service {
   Engine& engine_;
   std::string folder_;
   uint64_t seed_ = 1;
+  bool ghosts_ = true;
+  // The best won ride of the level being ridden, in steps (read when it is entered).
+  std::optional<uint32_t> bestSteps_;
   std::optional<double> lastSeconds_;
   bool lastWon_ = false;
 };

@@ -94,6 +94,26 @@ class Reader {
 
 bool IsCommand(float v) { return std::isfinite(v) && v >= -1 && v <= 1; }
 
+// A pose a ghost can be drawn at: finite, within a level's reach, a rotation of about unit
+// length, angles and travel of a bike's size.
+bool IsPose(const RidePose& p) {
+  auto within = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+  const float len2 = p.rotation.x * p.rotation.x + p.rotation.y * p.rotation.y +
+                     p.rotation.z * p.rotation.z + p.rotation.w * p.rotation.w;
+  return within(p.position.x, 1e6f) && within(p.position.y, 1e6f) && within(p.position.z, 1e6f) &&
+         std::isfinite(len2) && len2 > 0.9f && len2 < 1.1f && within(p.pitch, 360) &&
+         within(p.lean, 360) && within(p.steer, 360) && within(p.frontSpin, 1e7f) &&
+         within(p.rearSpin, 1e7f) && within(p.frontCompression, 100) && within(p.rearCompression, 100);
+}
+
+template <class Io, class Pose>
+void EachPoseFloat(Pose& p, Io&& io) {
+  for (auto* v : {&p.position.x, &p.position.y, &p.position.z, &p.rotation.x, &p.rotation.y,
+                  &p.rotation.z, &p.rotation.w, &p.pitch, &p.lean, &p.steer, &p.frontSpin,
+                  &p.rearSpin, &p.frontCompression, &p.rearCompression})
+    io(*v);
+}
+
 }  // namespace
 
 const char* OutcomeName(Outcome o) {
@@ -121,6 +141,8 @@ std::string Encode(const ReplayFile& f) {
   for (uint64_t c : f.checks) w.U64(c);
   w.U32(uint32_t(f.runs.size()));
   for (const InputRun& r : f.runs) w.F32(r.motor), w.F32(r.steer), w.U32(r.steps);
+  w.U32(uint32_t(f.poses.size()));
+  for (const RidePose& p : f.poses) EachPoseFloat(p, [&](float v) { w.F32(v); });
   w.U64(Fnv(w.out));
   return w.out;
 }
@@ -132,9 +154,10 @@ DecodeResult Decode(std::string_view bytes) {
   Reader r(bytes);
   r.pos = 4;
   uint32_t version = r.U32();
-  if (version != kFormatVersion)
+  if (version < kOldestReadVersion || version > kFormatVersion)
     return fail("replay format version " + std::to_string(version) + " is not supported (this " +
-                "program plays version " + std::to_string(kFormatVersion) + ")");
+                "program plays versions " + std::to_string(kOldestReadVersion) + " to " +
+                std::to_string(kFormatVersion) + ")");
   if (bytes.size() < 16) return fail("the replay file is truncated");
   // The checksum covers every byte before it: a truncated or damaged file stops here.
   std::string_view body = bytes.substr(0, bytes.size() - 8);
@@ -175,6 +198,17 @@ DecodeResult Decode(std::string_view bytes) {
     total += run.steps;
   }
   if (total != f.steps) return fail("the replay's commands do not cover its steps");
+  if (version >= 2) {
+    uint32_t poses = r.U32();
+    if (poses != 0 && poses != f.steps) return fail("the replay's poses do not match its steps");
+    static_assert(sizeof(float) * kPoseFloats == 56);
+    if (!r.Need(size_t(poses) * sizeof(float) * kPoseFloats)) return fail("the replay file is truncated");
+    f.poses.resize(poses);
+    for (RidePose& p : f.poses) {
+      EachPoseFloat(p, [&](float& v) { v = r.F32(); });
+      if (!IsPose(p)) return fail("the replay holds a pose no bike can take");
+    }
+  }
   if (r.pos != body.size()) return fail("the replay file has bytes after its end");
   for (char c : f.level)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))

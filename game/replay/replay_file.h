@@ -9,10 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+
 namespace km::game::replay {
 
-// The layout's version: a file of another version is refused, never guessed at.
-inline constexpr uint32_t kFormatVersion = 1;
+// The layout's version: a file of another version is refused, never guessed at. Version 1
+// (the same without the poses) is still read: its rides replay and keep their best time,
+// they only have no ghost.
+inline constexpr uint32_t kFormatVersion = 2;
+inline constexpr uint32_t kOldestReadVersion = 1;
 // Caps that keep a hostile file from asking for huge allocations (an hour of steps at 50 Hz
 // is 180000; a ride has far fewer command changes than steps).
 inline constexpr uint32_t kMaxSteps = 1u << 22;
@@ -28,6 +34,20 @@ struct InputRun {
   uint32_t steps = 0;
 };
 
+// Where the bike was after one physics step, for drawing its ghost: the body's simulated pose
+// and what the visible wheels, handlebar and chassis take from the step (all in the body's
+// frame). Recorded with the ride, so a ghost shows the ride exactly as it went, at the cost
+// of a blend per frame (no second physics world).
+struct RidePose {
+  Vec3 position;  // the body's simulated pose (world)
+  Quat rotation;
+  float pitch = 0, lean = 0;           // the chassis's drawn pitch and lean, degrees
+  float steer = 0;                     // the front wheel's steer angle, degrees
+  float frontSpin = 0, rearSpin = 0;   // the wheels' turn about their axles, degrees
+  float frontCompression = 0, rearCompression = 0;  // suspension, metres
+};
+inline constexpr size_t kPoseFloats = 14;  // the floats of a pose in the file
+
 struct ReplayFile {
   std::string programVersion;
   std::string level;  // the scene ridden, "Level3"
@@ -40,6 +60,7 @@ struct ReplayFile {
   uint32_t checkInterval = 50;   // a check hash after every this many steps
   std::vector<uint64_t> checks;  // checks[i]: the hash after step (i + 1) * checkInterval - 1
   std::vector<InputRun> runs;    // the commands; their steps add up to `steps`
+  std::vector<RidePose> poses;   // poses[i]: after step i; one per step, or none (version 1)
 
   double Seconds() const { return steps * fixedDelta; }
 };

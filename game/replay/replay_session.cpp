@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "game/replay/ride_pose.h"
 #include "game/replay/ride_state_hash.h"
 #include "game/ride/motorcycle_controller.h"
 
@@ -39,6 +40,7 @@ void ReplaySession::StartRecording(const std::string& level, int bike, uint64_t 
   // Room for a long ride, so recording a step never allocates.
   tape_.runs.reserve(8192);
   tape_.checks.reserve(8192);
+  tape_.poses.reserve(kPosesReserved);
   mode_ = Mode::Recording;
   finished_ = false;
   step_ = 0;
@@ -89,6 +91,7 @@ void ReplaySession::AfterStep() {
     else
       tape_.runs.push_back({bike.motorInput, bike.steerInput, 1});
     tape_.steps = step_;
+    tape_.poses.push_back(PoseOf(bike));
     if (step_ % tape_.checkInterval == 0) tape_.checks.push_back(RideStateHash(bike));
     if (ended) {
       tape_.outcome = bike.isOver ? Outcome::Won : Outcome::Crashed;

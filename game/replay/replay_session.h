@@ -44,6 +44,8 @@ class ReplaySession : public Service, public RideStepSource {
   // Recording: a check hash after every this many steps (a smaller interval finds a
   // divergence closer to where it starts, in a larger file).
   uint32_t checkInterval = 50;
+  // Poses of a ride of three minutes at 50 steps a second: recording them allocates nothing.
+  static constexpr size_t kPosesReserved = 9000;
 
   // Called once when Finished becomes true.
   std::function<void(ReplaySession&)> onFinished;

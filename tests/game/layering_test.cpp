@@ -20,7 +20,8 @@ struct Floor {
 TEST(GameFloors, NoFolderIncludesAFolderAboveIt) {
   const std::vector<Floor> floors = {
       {"engine", {"game/", "app/"}},
-      {"game/ride", {"game/flow/", "game/panels/", "game/rewards/"}},
+      {"game/replay", {"game/flow/", "game/panels/", "game/rewards/"}},
+      {"game/ride", {"game/flow/", "game/panels/", "game/rewards/", "game/replay/"}},
       {"game/ui", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/"}},
       {"game/bridge", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/"}},
       {"game/audio", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/", "game/bridge/"}},

@@ -69,6 +69,8 @@ class RideLayouts : public RideTest {
       const Text* t = e.GetComponent<Text>();
       if (!t) return;
       if (e.Parent() && e.Parent()->Parent() && e.Parent()->Parent()->Name() == "Readout") return;
+      // The win card's times are written by the panel in the current language (win_times_test).
+      if (e.Parent() && e.Parent()->Name() == "Times") return;
       ++texts;
       const auto* lang = e.GetComponent<LanguageTextComponent>();
       ASSERT_NE(lang, nullptr) << e.Name() << " under " << e.Parent()->Name();
@@ -102,6 +104,7 @@ TEST_F(RideLayouts, DialogCardsKeepTheirPaddingAndGapsWithNothingOverlapping) {
     for (const char* name : {"Title", "Message", "RestartBtn", "HomeBtn"})
       parts.push_back(form.Find(name));
     parts.push_back(form.Find(c.panel == std::string("PausePanel") ? "ResumeBtn" : "NextBtn"));
+    if (c.panel == std::string("WinPanel")) parts.push_back(form.Find("Times"));
     for (Entity* p : parts) ASSERT_NE(p, nullptr);
     for (Entity* p : parts) {
       EXPECT_TRUE(p->ActiveInHierarchy()) << p->Name();

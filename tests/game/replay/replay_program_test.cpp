@@ -109,6 +109,7 @@ TEST_F(ReplayProgram, OnlyAFasterWonRideReplacesTheKeptBest) {
     f.steps = steps;
     f.checks.resize(steps / f.checkInterval);
     f.runs = {{1, 0, steps}};
+    f.poses.resize(steps, f.poses.front());
     return f;
   };
   std::string error;

@@ -106,7 +106,7 @@ TEST(ReplayFormat, DamagedOrForeignFilesAreRefusedWithAReason) {
   EXPECT_EQ(back.file->checks[1], 2u);
 
   std::string otherVersion = good;
-  otherVersion[4] = 2;
+  otherVersion[4] = 3;
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x40;
   std::string random(300, '\0');
@@ -125,7 +125,7 @@ TEST(ReplayFormat, DamagedOrForeignFilesAreRefusedWithAReason) {
       {"empty", "", "not a replay file"},
       {"truncated", good.substr(0, good.size() - 9), "truncated"},
       {"header only", good.substr(0, 8), "truncated"},
-      {"another version", otherVersion, "version 2 is not supported"},
+      {"another version", otherVersion, "version 3 is not supported"},
       {"a flipped bit", flipped, "damaged"},
       {"random bytes", random, "not a replay file"},
       {"a path for a level", replay::Encode(badLevel), "no valid level"},
