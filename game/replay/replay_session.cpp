@@ -30,7 +30,13 @@ ReplaySession& ReplaySession::Of(Engine& engine) {
 }
 
 void ReplaySession::StartRecording(const std::string& level, int bike, uint64_t seed) {
-  tape_ = ReplayFile{};
+  // Cleared, not replaced: the room reserved by the last ride is kept for the next one.
+  tape_.checks.clear();
+  tape_.runs.clear();
+  tape_.poses.clear();
+  tape_.steps = 0;
+  tape_.outcome = Outcome::Unfinished;
+  tape_.endHash = 0;
   tape_.programVersion = KM_VERSION;
   tape_.level = level;
   tape_.bike = bike;

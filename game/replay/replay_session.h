@@ -51,9 +51,11 @@ class ReplaySession : public Service, public RideStepSource {
   std::function<void(ReplaySession&)> onFinished;
 
   void BeforeStep(RideCommands& commands, KestrelMotorcycleController& bike) override;
+  // After each physics step (the session's own hook; public for the benchmark): records the
+  // step, or checks it against the recording.
+  void AfterStep();
 
  private:
-  void AfterStep();
   void Finish();
   void Diverged(uint32_t step, const std::string& why);
 
