@@ -20,7 +20,7 @@ struct Floor {
 TEST(GameFloors, NoFolderIncludesAFolderAboveIt) {
   const std::vector<Floor> floors = {
       {"engine", {"game/", "app/"}},
-      {"game/replay", {"game/flow/", "game/panels/", "game/rewards/"}},
+      {"game/replay", {"game/flow/", "game/panels/", "game/rewards/", "game/legacy/"}},
       {"game/ride", {"game/flow/", "game/panels/", "game/rewards/", "game/replay/"}},
       {"game/ui", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/"}},
       {"game/bridge", {"game/flow/", "game/panels/", "game/rewards/", "game/ride/", "game/ui/"}},
