@@ -34,7 +34,10 @@ void EnableCamera(Entity* e, bool on) {
 
 void KestrelCameraSwitcher::VisitFields(FieldVisitor& v) { v.Field("actCamera", actCamera); }
 
-void KestrelCameraSwitcher::OnStart() { cameras = engine().FindAllWithTag("MainCamera"); }
+void KestrelCameraSwitcher::OnStart() {
+  cameras.clear();
+  for (Entity* e : engine().FindAllWithTag("MainCamera")) cameras.push_back(Ref<Entity>(e));
+}
 
 void KestrelCameraSwitcher::OnUpdate() {
   InputService* in = engine().GetService<InputService>();
@@ -44,13 +47,14 @@ void KestrelCameraSwitcher::OnUpdate() {
 void KestrelCameraSwitcher::Next() {
   if (cameras.empty()) return;
   if (actCamera < int(cameras.size()) - 1) {
-    EnableCamera(cameras[size_t(std::max(actCamera, 0))], false);
-    EnableCamera(cameras[size_t(std::max(actCamera, 0)) + 1], true);
+    // A camera gone since the start is skipped over (its weak reference reads null).
+    EnableCamera(cameras[size_t(std::max(actCamera, 0))].Get(), false);
+    EnableCamera(cameras[size_t(std::max(actCamera, 0)) + 1].Get(), true);
     actCamera = std::max(actCamera, 0) + 1;
   } else {
     actCamera = 0;
-    EnableCamera(cameras.back(), false);
-    EnableCamera(cameras.front(), true);
+    EnableCamera(cameras.back().Get(), false);
+    EnableCamera(cameras.front().Get(), true);
   }
 }
 

@@ -17,7 +17,7 @@ namespace km::game {
 class KestrelCameraSwitcher : public Component {
  public:
   KM_COMPONENT(KestrelCameraSwitcher)
-  std::vector<Entity*> cameras;  // filled at start: the objects tagged "MainCamera"
+  std::vector<Ref<Entity>> cameras;  // filled at start: the objects tagged "MainCamera"
   int actCamera = 0;             // index of the active one
 
   void VisitFields(FieldVisitor& v) override;

@@ -185,6 +185,24 @@ TEST(CameraCycle, KeyCGoesThroughTheTaggedCamerasAndBackToTheFirst) {
   }
 }
 
+TEST(CameraCycle, ACameraDestroyedSinceTheStartIsPassedOver) {
+  Engine engine;
+  engine.Service<InputService>().Attach(engine);
+  std::vector<Camera*> cams;
+  for (int i = 0; i < 3; ++i) {
+    Entity* e = engine.CreateEntity("Cam" + std::to_string(i));
+    e->SetTag("MainCamera");
+    cams.push_back(e->AddComponent<Camera>());
+  }
+  auto* sw = engine.CreateEntity("gameScenario")->AddComponent<KestrelCameraSwitcher>();
+  engine.Frame(kDt);
+  Destroy(&cams[1]->entity());
+  engine.Frame(kDt);
+  for (int press = 0; press < 4; ++press) sw->Next();
+  EXPECT_EQ(sw->actCamera, 1);
+  EXPECT_FALSE(cams[0]->Enabled());
+}
+
 // ---- the orbits
 
 TEST(Orbits, TargetRotateTurnsEitherWayAtTheSameSpeedAndKeepsItsDistance) {
