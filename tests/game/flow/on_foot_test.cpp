@@ -138,14 +138,6 @@ TEST_F(OnFoot, OffALedgeTheFallSpeedGrowsByGravityEachStep) {
   EXPECT_NEAR(Feet().y, Rest(), 0.02f);
 }
 
-// The integral of the curve from 0 to t, by a fine trapezoid rule.
-double Integral(const Curve& c, double t) {
-  const int n = 20000;
-  double sum = 0, h = t / n;
-  for (int i = 0; i < n; ++i) sum += 0.5 * (c.Evaluate(float(i * h)) + c.Evaluate(float((i + 1) * h))) * h;
-  return sum;
-}
-
 TEST_F(OnFoot, TheJumpsHeightAndLengthComeFromItsCurve) {
   // A jump that shoots up, hangs near the top and drops faster than it rose; it lands
   // before its clock runs out.
@@ -154,15 +146,16 @@ TEST_F(OnFoot, TheJumpsHeightAndLengthComeFromItsCurve) {
   runner->JumpTime = 1.1f;
   // The expected flight from the curve alone: up while the curve is above 0, back down
   // where its integral returns to 0.
-  double peakT = 0, landT = 0, best = 0;
-  for (int i = 1; i <= 2000; ++i) {
-    double t = i / 2000.0, h = Integral(runner->JumpCurve, t);
-    if (h > best) best = h, peakT = t;
-    if (h < 0 && landT == 0) {
-      // Between the last two samples.
-      double h0 = Integral(runner->JumpCurve, t - 1 / 2000.0);
-      landT = t - 1 / 2000.0 + (1 / 2000.0) * h0 / (h0 - h);
-    }
+  // The integral of the curve, accumulated by a fine trapezoid rule.
+  double peakT = 0, landT = 0, best = 0, h = 0;
+  const int n = 100000;
+  const double dt = 1.0 / n;
+  for (int i = 0; i < n && landT == 0; ++i) {
+    double t = i * dt;
+    double next = h + 0.5 * (runner->JumpCurve.Evaluate(float(t)) + runner->JumpCurve.Evaluate(float(t + dt))) * dt;
+    if (next > best) best = next, peakT = t + dt;
+    if (next < 0 && h >= 0) landT = t + dt * h / (h - next);  // back to 0 within this slice
+    h = next;
   }
   ASSERT_GT(landT, peakT);
   ASSERT_LT(landT, 1) << "the test's curve lands within its clock";
@@ -182,7 +175,6 @@ TEST_F(OnFoot, TheJumpsHeightAndLengthComeFromItsCurve) {
     Steps(1);
     Vec3 now = Feet();
     peak = std::max(peak, now.y);
-    if (getenv("KM_DBG")) printf("%d y %.4f z %.4f T %.3f fs %.3f g%d\n", i, now.y, now.z, runner->Timer, runner->FullSpeed, runner->PlayerOnTheGrounded);
     if (i > 0 && now.y <= rest + 1e-4f && before.y > rest + 1e-4f) {
       // The step that met the ground: where its asked move crossed the ground's height.
       Vec3 m = runner->_moveMent;
