@@ -36,5 +36,23 @@ const ScenarioRegistrar kKeyTap{"key-tap", "key-tap KEY",
                                   ctx.RunFrames(2);
                                 }};
 
+// A phone's accelerometer: a reading in g along the device's axes, or no sensor at all.
+const ScenarioRegistrar kAccelerometer{
+    "accelerometer", "accelerometer X Y Z | none (a reading in g, then one frame; none: no sensor)",
+    [](ScenarioContext& ctx, const std::vector<std::string>& a) {
+      ScenarioContext::Arity(a, 1, 3, "accelerometer X Y Z | none");
+      InputService& in = InputOf(ctx);
+      if (a.size() == 1 && a[0] == "none") {
+        in.SetAccelerometerPresent(false);
+      } else {
+        if (a.size() != 3) ScenarioContext::Fail("accelerometer needs X Y Z (in g) or none");
+        in.SetAccelerometerPresent(true);
+        in.SetAcceleration({float(ScenarioContext::Number(a[0], "X")),
+                            float(ScenarioContext::Number(a[1], "Y")),
+                            float(ScenarioContext::Number(a[2], "Z"))});
+      }
+      ctx.RunFrame();
+    }};
+
 }  // namespace
 }  // namespace km
