@@ -51,7 +51,7 @@ TEST_F(Analytics, EventsAreAppendedAsJsonLinesInOrder) {
   a.StartTracking();
   a.StartTracking();  // once per run
   a.Hit("menu", "freemod", "buton");
-  a.Hit("quote\"s", "new\nline", std::string("bad\xff utf8\x01", 12));
+  a.Hit("quote\"s", "new\nline", std::string("bad\xff utf8\x01", 10));
   auto lines = ReadLines(dir / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0]["type"], "hit");
@@ -65,6 +65,9 @@ TEST_F(Analytics, EventsAreAppendedAsJsonLinesInOrder) {
   EXPECT_EQ(lines[2]["session"], lines[1]["session"]);
   EXPECT_EQ(lines[3]["category"], "quote\"s");
   EXPECT_EQ(lines[3]["action"], "new\nline");
+  const std::string label = lines[3]["label"];
+  EXPECT_EQ(label.rfind("bad", 0), 0u);
+  EXPECT_EQ(label.find('\xff'), std::string::npos) << "invalid UTF-8 is replaced";
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i]["seq"], i);
     EXPECT_EQ(lines[i]["v"], 1);
