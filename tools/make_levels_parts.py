@@ -308,8 +308,8 @@ def rider(path, grips=None, ankles=None):
         hidden(shape("Backpack", "cube", _add(tuple(c / 2 for c in chest_up), _back(chest_up), 0.16),
                      (0.34, 0.4, 0.16), rgb(0.23, 0.49, 0.16), rot=_euler_from_y(chest_up))),
         hidden(ent("Pads", children=[
-            shape("PadL", "sphere", (-0.22, 0.17, 0.1), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7),
-            shape("PadR", "sphere", (0.22, 0.17, 0.1), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7)])),
+            shape("PadL", "sphere", (-0.2, 0.16, 0.22), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7),
+            shape("PadR", "sphere", (0.2, 0.16, 0.22), (0.2, 0.13, 0.22), rgb(0.36, 0.4, 0.47), smoothness=0.7)])),
     ], children=[neck] + arms)
     spine = bone("Spine", "Hips", meshes=[limb_mesh("Belly", off("Spine", "Chest"), 0.3, suit)], children=[chest])
     legs = []
