@@ -60,7 +60,10 @@ TEST(ReplayKill, AWriteCutShortBySigkillLeavesThePreviousBestWhole) {
     // One save finished at least, then a kill at a moment of the next ones.
     uint32_t done = 0, last = 0;
     ASSERT_EQ(read(fds[0], &last, sizeof last), ssize_t(sizeof last));
-    usleep(useconds_t(random() % 4000));
+    // Killed while a write is under way: once its temporary file is there, within a
+    // millisecond (a write and its flush take longer than that).
+    for (int wait = 0; wait < 20000 && !std::filesystem::exists(path + ".tmp"); ++wait) usleep(50);
+    usleep(useconds_t(random() % 1000));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
