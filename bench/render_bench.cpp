@@ -64,7 +64,8 @@ void BM_DrawRideFrame(benchmark::State& state) {
     return;
   }
   Prefs::UseMemory();
-  Resources::SetRoots({KM_ASSET_DIR});
+  // With the made pictures and textures: the frame a player sees.
+  Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
   {
     Engine engine;
     LogCapture quiet;

@@ -37,7 +37,7 @@ class Course:
         self.h = 0.0  # heading in degrees, 0 along +z, positive turns right (toward +x)
         self.road_w, self.ground_w = road_w, ground_w
         self.theme = theme
-        self.ground_colour = None  # the look's ground colour, set by scene()
+        self.look = None  # the theme's look, set by scene()
         self.rng = random.Random(seed)
         self.strips = []     # lists of sections (x, y, z, h, ground_w, road_w, kind)
         self.current = None
@@ -148,7 +148,7 @@ class Course:
                 a = -length + length * i / n
                 p = self.at(a, s * (width / 2 + 0.15), 0.55)
                 posts.append(shape(f"Post{i}{'L' if s < 0 else 'R'}", "cube", p, (0.12, 1.1, 0.12),
-                                   WOOD, rot=(0, self.h, 0)))
+                                   rgb(0.9, 0.85, 0.8), rot=(0, self.h, 0), texture="Textures/wood"))
         for s in (-1, 1):
             p = self.at(-length / 2, s * (width / 2 + 0.15), 1.0)
             posts.append(shape(f"Rope{'L' if s < 0 else 'R'}", "cube", p, (0.05, 0.05, length),
@@ -169,12 +169,12 @@ class Course:
             kind = self.rng.random()
             if kind < 0.5:
                 self.entities.append(solid(f"Crate{len(self.entities)}", p, (1.3, 1.2, 1.3),
-                                           rgb(0.7, 0.5, 0.25), rot=(0, self.h + 15 * i, 0),
-                                           tag="Engel"))
+                                           rgb(0.95, 0.85, 0.7), rot=(0, self.h + 15 * i, 0),
+                                           tag="Engel", texture="Textures/wood"))
             else:
                 self.entities.append(ent(f"Barrel{len(self.entities)}", p, (0, self.h, 0),
-                                         (1.0, 1.2, 1.0), [mesh("cylinder", rgb(0.85, 0.25, 0.1),
-                                                                smoothness=0.6),
+                                         (1.0, 1.2, 1.0), [mesh("cylinder", rgb(0.95, 0.32, 0.15),
+                                                                smoothness=0.6, texture="Textures/metal"),
                                                            comp("BoxCollider", size=[0.9, 2, 0.9])],
                                          [shape("Band", "cylinder", (0, 0.3, 0), (1.02, 0.08, 1.02),
                                                 rgb(0.95, 0.95, 0.95))], tag="Engel"))
@@ -239,14 +239,23 @@ class Course:
                                        rgb(0.85, 0.1, 0.1)))
 
     # ---- output
-    def strip_mesh(self, sections, width_of, top, depth, map_layer=False):
+    def strip_mesh(self, sections, width_of, top, depth, map_layer=False, uvs=None, offset=0.0):
+        """The strip's vertices and triangles; with `uvs` (a list) also texture coordinates
+        in metres (u across, v along the strip), for a texture tiled per metre. `offset`
+        moves the strip sideways (the kerbs along the road's edges)."""
         verts, idx = [], []
+        along, last = 0.0, None
         for (x, y, z, h, gw, rw, kind) in sections:
             w = width_of(gw, rw) / 2
             a = math.radians(h)
             sx, sz = math.cos(a), -math.sin(a)
+            if last is not None:
+                along += math.dist(last, (x, y, z))
+            last = (x, y, z)
             for lat, dy in ((-w, top), (w, top), (-w, top - depth), (w, top - depth)):
-                verts.append([r4(x + sx * lat), r4(y + dy), r4(z + sz * lat)])
+                verts.append([r4(x + sx * (lat + offset)), r4(y + dy), r4(z + sz * (lat + offset))])
+                if uvs is not None:
+                    uvs += [r4(lat + w), r4(along)]
         for i in range(len(sections) - 1):
             a, b = 4 * i, 4 * (i + 1)
             # top (facing up), then the two sides, then the bottom
@@ -265,17 +274,39 @@ class Course:
             if len(sections) < 2:
                 continue
             kind = sections[0][6]
-            colour = WOOD if kind == "bridge" else (self.ground_colour or GRASS[self.theme])
-            gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3)
+            look = self.look or THEMES["countryside"]
+            gu = []
+            gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3,
+                                     uvs=gu)
             cv, ci = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 0.0)
-            pieces = [ent("Ground", comps=[comp("MeshRenderer", primitive="mesh", vertices=gv,
-                                                indices=gi, color=colour, smoothness=0.05)]),
+            if kind == "bridge":
+                # Deck boards across the way: the wood's planks run along u.
+                ground = mesh("mesh", rgb(0.95, 0.9, 0.85), vertices=gv, indices=gi, uvs=gu,
+                              texture="Textures/wood",
+                              textureTiling=[0.5, 0.5], smoothness=0.05)
+            else:
+                ground = mesh("mesh", look["groundTint"], vertices=gv, indices=gi, uvs=gu,
+                              texture=look["groundTexture"],
+                              textureTiling=[0.25, 0.25], smoothness=0.05)
+            pieces = [ent("Ground", comps=[ground]),
                       ent("Collider", comps=[comp("MeshCollider", vertices=cv, indices=ci)])]
             if kind != "bridge":
-                rv, ri = self.strip_mesh(sections, lambda gw, rw: rw, 0.012, 0.0)
-                pieces.append(ent("Road", comps=[comp("MeshRenderer", primitive="mesh", vertices=rv,
-                                                      indices=ri, color=ROAD, smoothness=0.25,
+                ru = []
+                rv, ri = self.strip_mesh(sections, lambda gw, rw: rw, 0.012, 0.0, uvs=ru)
+                pieces.append(ent("Road", comps=[mesh("mesh", rgb(1, 1, 1), vertices=rv,
+                                                      indices=ri, uvs=ru,
+                                                      texture="Textures/asphalt",
+                                                      textureTiling=[1 / 3, 1 / 3], smoothness=0.25,
                                                       castShadows=False)]))
+                # Red and white kerb stones along both edges of the road, 2 m a block.
+                for side in (-1, 1):
+                    ku = []
+                    kv, ki = self.strip_mesh(sections, lambda gw, rw: 0.5 if rw > 0 else 0, 0.016, 0.0,
+                                             uvs=ku, offset=side * (self.road_w / 2 - 0.25))
+                    pieces.append(ent("KerbL" if side < 0 else "KerbR", comps=[mesh(
+                        "mesh", rgb(1, 1, 1), vertices=kv, indices=ki, uvs=ku,
+                        texture="Textures/kerbs", textureTiling=[1, 0.25],
+                        smoothness=0.2, castShadows=False)]))
                 lv, li = self.strip_mesh(sections, lambda gw, rw: 0.15, 0.02, 0.0)
                 pieces.append(ent("CentreLine", comps=[comp("MeshRenderer", primitive="mesh",
                                                             vertices=lv, indices=li,
@@ -294,13 +325,28 @@ class Course:
         return min(xs), max(xs), min(zs), max(zs)
 
 
+def terrain(cx, cz, look):
+    """The plane round the course out to the horizon. Plain: it fills much of the screen,
+    and a texture on it cost ~3 ms of drawing a frame under llvmpipe (its mipmaps average
+    out to the plain colour beyond a few tens of metres anyway). A theme may still give it
+    one (terrainTexture)."""
+    extra = {}
+    colour = look["terrain"]
+    if look.get("terrainTexture"):
+        # A plane's uvs run 0..1 across its 10 units: tiles of 8 m.
+        extra = dict(texture=look["terrainTexture"], textureTiling=[TERRAIN_SIZE / 8] * 2)
+        colour = look["terrainTint"]
+    return shape("Terrain", "plane", (cx, -0.6, cz), (TERRAIN_SIZE / 10, 1, TERRAIN_SIZE / 10),
+                 colour, smoothness=0.0, castShadows=False, **extra)
+
+
 def scene(name, course, theme="countryside"):
     x0, x1, z0, z1 = course.bounds()
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     size = max(x1 - x0, z1 - z0) + 60
     line = course.line
     look = THEMES[theme]
-    course.ground_colour = look["ground"]
+    course.look = look
     bike = motorcycle(name, (0, 0, 8), 0, course.gates)
     if look["headlight"]:
         chassis = next(c for c in bike["children"] if c["name"] == "Chassis")
@@ -316,8 +362,7 @@ def scene(name, course, theme="countryside"):
         # crash; the terrain above it (no collider) runs out past the fog to the horizon.
         solid("KillVolume", (cx, KILL_TOP - 2, cz), (size + 400, 4, size + 400), None, tag="Engel2",
               trigger=True, visible=False),
-        shape("Terrain", "plane", (cx, -0.6, cz), (TERRAIN_SIZE / 10, 1, TERRAIN_SIZE / 10),
-              look["terrain"], smoothness=0.0, castShadows=False),
+        terrain(cx, cz, look),
         bike,
         victory_effect(),
         crash_effect(),
@@ -520,8 +565,9 @@ def free_ride():
     # The middle of the loop: one big meadow with jumps to play on.
     x0, x1, z0, z1 = c.bounds()
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    meadow = solid("Meadow", (cx, -0.5, cz), (x1 - x0 - 40, 1.0, z1 - z0 - 40), GRASS[0],
-                   smoothness=0.05)
+    meadow = solid("Meadow", (cx, -0.5, cz), (x1 - x0 - 40, 1.0, z1 - z0 - 40), rgb(1, 1, 1),
+                   smoothness=0.05, texture="Textures/grass",
+                   textureTiling=[r4((x1 - x0 - 40) / 4), r4((z1 - z0 - 40) / 4)])
     extras = [meadow]
     rng = random.Random(11)
     for i in range(5):

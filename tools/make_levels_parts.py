@@ -3,6 +3,7 @@ and rider, the cameras, scenery props and the crash and victory templates."""
 import json
 import math
 import os
+import sys
 
 BIKE_LAYER = 8
 MAP_LAYER = 30
@@ -49,7 +50,28 @@ def rgb(r, g, b, a=1.0):
     return [r4(r), r4(g), r4(b), r4(a)]
 
 
+# The made textures' mean colours (tools/texgen.py): a mesh wearing one as a detail map is
+# tinted by its mean, so it shows the texture's colour on average.
+sys.path.insert(0, os.path.dirname(__file__))
+import texgen  # noqa: E402
+TEXTURE_MEANS = texgen.mean_colours(os.path.join(os.path.dirname(__file__), "textures.txt"))
+
+# Props' surfaces: the texture and its tiling on a primitive's faces (0..1 each).
+WOOD_TEX = dict(texture="Textures/wood", textureTiling=[1, 1])
+METAL_TEX = dict(texture="Textures/metal", textureTiling=[1, 1])
+
+
+def textured(color, texture):
+    """The colour of a mesh that wears `texture` ("Textures/wood") and would be `color`
+    (a tint over the texture's own colour, white for the texture as made)."""
+    m = TEXTURE_MEANS[texture.split("/")[-1]]
+    return [r4(color[0] * m[0]), r4(color[1] * m[1]), r4(color[2] * m[2]), color[3]]
+
+
 def mesh(primitive, color, **extra):
+    if extra.get("texture", "").startswith("Textures/"):
+        color = textured(color, extra["texture"])
+        extra["detailTexture"] = True
     return comp("MeshRenderer", primitive=primitive, color=color, **extra)
 
 
@@ -604,7 +626,7 @@ def tree(name, x, y, z, size, shade):
     green = rgb(0.16 + 0.1 * shade, 0.45 + 0.15 * shade, 0.15)
     return ent(name, (x, y, z), scale=(size, size, size), comps=[
         comp("BoxCollider", center=[0, 1.2, 0], size=[0.4, 2.4, 0.4])], children=[
-        shape("Trunk", "cylinder", (0, 1.0, 0), (0.35, 1.0, 0.35), rgb(0.42, 0.28, 0.15)),
+        shape("Trunk", "cylinder", (0, 1.0, 0), (0.35, 1.0, 0.35), rgb(0.62, 0.48, 0.36), **WOOD_TEX),
         shape("Crown", "sphere", (0, 2.7, 0), (2.2, 2.4, 2.2), green, smoothness=0.05),
         shape("Crown2", "sphere", (0.3, 3.6, 0.1), (1.5, 1.6, 1.5),
               rgb(green[0] + 0.05, green[1] + 0.08, green[2]), smoothness=0.05),
@@ -624,9 +646,9 @@ def pine(name, x, y, z, size):
 def lamp(name, x, y, z, heading, light=False):
     comps_head = [mesh("cube", rgb(1, 0.95, 0.7), emission=rgb(1, 0.85, 0.45), emissionIntensity=1.4)]
     head = ent("Lamp", (0, 4.6, 0.7), scale=(0.35, 0.15, 0.6), comps=comps_head)
-    children = [shape("Pole", "cylinder", (0, 2.3, 0), (0.14, 2.3, 0.14), rgb(0.3, 0.32, 0.35),
-                      smoothness=0.7),
-                shape("Arm", "cube", (0, 4.65, 0.35), (0.08, 0.08, 0.8), rgb(0.3, 0.32, 0.35)),
+    children = [shape("Pole", "cylinder", (0, 2.3, 0), (0.14, 2.3, 0.14), rgb(0.45, 0.47, 0.5),
+                      smoothness=0.7, **METAL_TEX),
+                shape("Arm", "cube", (0, 4.65, 0.35), (0.08, 0.08, 0.8), rgb(0.45, 0.47, 0.5), **METAL_TEX),
                 head]
     if light:
         children.append(ent("Glow", (0, 4.3, 0.7), comps=[
@@ -640,9 +662,9 @@ def fence(name, x, y, z, heading, length, color):
     n = max(2, int(length / 2.5) + 1)
     for i in range(n):
         t = -length / 2 + length * i / (n - 1)
-        posts.append(shape(f"Post{i}", "cube", (0, 0.5, t), (0.12, 1.0, 0.12), rgb(0.95, 0.95, 0.95)))
-    rails = [shape("Rail", "cube", (0, 0.8, 0), (0.06, 0.14, length), color),
-             shape("Rail2", "cube", (0, 0.4, 0), (0.06, 0.14, length), rgb(0.95, 0.95, 0.95))]
+        posts.append(shape(f"Post{i}", "cube", (0, 0.5, t), (0.12, 1.0, 0.12), rgb(1, 1, 1), **WOOD_TEX))
+    rails = [shape("Rail", "cube", (0, 0.8, 0), (0.06, 0.14, length), color, **WOOD_TEX),
+             shape("Rail2", "cube", (0, 0.4, 0), (0.06, 0.14, length), rgb(1, 1, 1), **WOOD_TEX)]
     return ent(name, (x, y, z), (0, heading, 0), children=posts + rails,
                comps=[comp("BoxCollider", center=[0, 0.5, 0], size=[0.15, 1.0, length])])
 
@@ -656,22 +678,26 @@ THEMES = {
         skyTop=rgb(0.2, 0.45, 0.85), skyHorizon=rgb(0.78, 0.87, 0.96), skyBottom=rgb(0.45, 0.55, 0.45),
         ambient=rgb(0.42, 0.46, 0.52), fogColor=rgb(0.76, 0.85, 0.94), fogStart=90, fogEnd=520,
         sunColor=rgb(1, 0.96, 0.88), sunIntensity=1.15, sunAngles=(48, 35, 0),
-        ground=rgb(0.32, 0.6, 0.25), terrain=rgb(0.3, 0.55, 0.24), headlight=False),
+        ground=rgb(0.32, 0.6, 0.25), terrain=rgb(0.3, 0.55, 0.24), headlight=False,
+        groundTexture="Textures/grass", groundTint=rgb(1, 1, 1),),
     "coast": dict(
         skyTop=rgb(0.22, 0.2, 0.5), skyHorizon=rgb(1.0, 0.58, 0.32), skyBottom=rgb(0.15, 0.35, 0.55),
         ambient=rgb(0.45, 0.36, 0.4), fogColor=rgb(0.95, 0.6, 0.45), fogStart=70, fogEnd=480,
         sunColor=rgb(1.0, 0.62, 0.35), sunIntensity=1.0, sunAngles=(14, 250, 0),
-        ground=rgb(0.8, 0.72, 0.52), terrain=rgb(0.12, 0.35, 0.55), headlight=False),
+        ground=rgb(0.8, 0.72, 0.52), terrain=rgb(0.12, 0.35, 0.55), headlight=False,
+        groundTexture="Textures/sand", groundTint=rgb(1, 0.97, 0.92),),
     "desert": dict(
         skyTop=rgb(0.3, 0.55, 0.9), skyHorizon=rgb(0.96, 0.88, 0.72), skyBottom=rgb(0.8, 0.65, 0.45),
         ambient=rgb(0.55, 0.48, 0.4), fogColor=rgb(0.93, 0.84, 0.68), fogStart=60, fogEnd=450,
         sunColor=rgb(1.0, 0.93, 0.8), sunIntensity=1.3, sunAngles=(62, 120, 0),
-        ground=rgb(0.85, 0.7, 0.45), terrain=rgb(0.82, 0.66, 0.42), headlight=False),
+        ground=rgb(0.85, 0.7, 0.45), terrain=rgb(0.82, 0.66, 0.42), headlight=False,
+        groundTexture="Textures/sand", groundTint=rgb(1, 0.9, 0.78),),
     "city": dict(
         skyTop=rgb(0.02, 0.03, 0.09), skyHorizon=rgb(0.12, 0.12, 0.25), skyBottom=rgb(0.05, 0.05, 0.08),
         ambient=rgb(0.16, 0.17, 0.26), fogColor=rgb(0.08, 0.09, 0.17), fogStart=40, fogEnd=360,
         sunColor=rgb(0.55, 0.62, 0.9), sunIntensity=0.35, sunAngles=(55, 300, 0),
-        ground=rgb(0.28, 0.29, 0.32), terrain=rgb(0.12, 0.12, 0.15), headlight=True),
+        ground=rgb(0.28, 0.29, 0.32), terrain=rgb(0.12, 0.12, 0.15), headlight=True,
+        groundTexture="Textures/concrete", groundTint=rgb(0.75, 0.75, 0.8),),
 }
 # Levels 1-3 in the countryside by day, 4-5 on the coast at sunset, 6-7 in the desert, 8-10 in
 # the city at night; the free ride in the countryside.

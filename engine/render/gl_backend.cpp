@@ -189,11 +189,12 @@ GlRenderBackend::~GlRenderBackend() {
 }
 
 GLuint GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows, int lights,
-                                   bool vertexLights) {
+                                   bool vertexLights, bool detail) {
   lights = lights > 0 ? 1 : 0;  // the count is a uniform
-  vertexLights = vertexLights && lights > 0 && !unlit && !texture;
+  detail = detail && texture;
+  vertexLights = vertexLights && lights > 0 && !unlit && (!texture || detail);
   int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights)) +
-            (vertexLights ? 1024 : 0);
+            (vertexLights ? 1024 : 0) + (detail ? 2048 : 0);
   auto it = litVariants_.find(key);
   if (it != litVariants_.end()) return it->second;
   GLuint& p = litVariants_[key];
@@ -201,7 +202,8 @@ GLuint GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows, int l
                         "\n#define TEXTURE " + (texture ? "1" : "0") +
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
                         "\n#define LIGHTS " + std::to_string(lights) +
-                        "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") + "\n";
+                        "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") +
+                        "\n#define DETAIL " + (detail ? "1" : "0") + "\n";
   std::string e;
   p = Prepare(gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines, gl::kLampLight));
   if (!p) {
@@ -234,7 +236,10 @@ void GlRenderBackend::UploadPicture(GLuint tex, const PixelImage& source, bool m
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A software rasterizer blends two mipmap levels at the cost of two look-ups a pixel;
+    // the nearest level alone halves that and shows only where the level changes.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }

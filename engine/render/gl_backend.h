@@ -137,7 +137,8 @@ class GlRenderBackend : public RenderBackend {
   GLint particleAdditiveLoc_ = -1;
   size_t particleCapacity_ = 0;
 
-  GLuint LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false);
+  GLuint LitVariant(bool unlit, bool texture, bool shadows, int lights, bool vertexLights = false,
+                    bool detail = false);
 
   gl::State state_;
   bool es_ = false, software_ = false;

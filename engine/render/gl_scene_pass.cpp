@@ -107,7 +107,7 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
     // Merged meshes are cut on the lighting grid, and a mesh no wider than a grid square is
     // as finely lit: both take their lamps per vertex.
     const bool vertexLights = it.vertexColors || it.radius <= StaticBatches::kLightGrid;
-    const GLuint program = LitVariant(r.unlit, tex != nullptr, shadowed, n, vertexLights);
+    const GLuint program = LitVariant(r.unlit, tex != nullptr, shadowed, n, vertexLights, r.detailTexture);
     std::memcpy(d.model, it.model, sizeof d.model);
     for (int col = 0; col < 3; ++col)
       for (int row = 0; row < 3; ++row) d.normal[col * 4 + row] = it.normal[col * 3 + row];

@@ -4,7 +4,8 @@
 
 namespace km::gl {
 
-// Variants by define: UNLIT, TEXTURE, SHADOWS, LIGHTS (0, or 1 for up to four point and spot
+// Variants by define: UNLIT, TEXTURE, DETAIL (the texture scales the colour around mid grey,
+// so a detail-textured mesh stays FLAT below and adds one look-up a pixel), SHADOWS, LIGHTS (0, or 1 for up to four point and spot
 // lights, counted by uLightCount: one program whatever the count, so no lamp coming into reach
 // stalls a ride to compile another). llvmpipe runs
 // every branch of a shader, so work a draw does not need is compiled out, not skipped.
@@ -74,7 +75,7 @@ vec3 LampLight(vec3 p, vec3 n) {
 )";
 
 const char* const kLitVertex = R"(
-#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
+#define FLAT (!UNLIT && (!TEXTURE || DETAIL) && (LIGHTS == 0 || VERTEX_LIGHTS))
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -91,6 +92,10 @@ out vec3 vLit;        // the finished colour in full sun
 out vec3 vShadowed;   // and in the shadow
 #endif
 out float vAlpha;
+#if TEXTURE
+out vec2 vUv;         // a detail map: the fog goes on after it, per pixel
+out float vFog;
+#endif
 #else
 out vec4 vColor;
 out float vFog;
@@ -152,10 +157,17 @@ void main() {
   vec3 emission = uEmission + aMaterial.rgb;
 #if FLAT
   vec3 albedo = uAlbedo * (aColor.rgb * aColor.rgb);
-  vLit = mix(Tone(albedo * (ambient + sun) + specular) + emission, uFogColor, fog) * uExposure;
+#if TEXTURE
+  float vertexFog = 0.0;
+  vFog = fog;
+  vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
+#else
+  float vertexFog = fog;
+#endif
+  vLit = mix(Tone(albedo * (ambient + sun) + specular) + emission, uFogColor, vertexFog) * uExposure;
 #if SHADOWS
   float s = 1.0 - shadowK;
-  vShadowed = mix(Tone(albedo * (ambient + sun * s) + specular * s) + emission, uFogColor, fog) * uExposure;
+  vShadowed = mix(Tone(albedo * (ambient + sun * s) + specular * s) + emission, uFogColor, vertexFog) * uExposure;
 #endif
   vAlpha = uColor.a * aColor.a;
 #else
@@ -184,7 +196,7 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
-#define FLAT (!UNLIT && !TEXTURE && (LIGHTS == 0 || VERTEX_LIGHTS))
+#define FLAT (!UNLIT && (!TEXTURE || DETAIL) && (LIGHTS == 0 || VERTEX_LIGHTS))
 #if SHADOWS
 in vec3 vShadowPos;
 uniform sampler2DShadow uShadowMap;
@@ -196,14 +208,24 @@ in vec3 vLit;
 in vec3 vShadowed;
 #endif
 in float vAlpha;
+#if TEXTURE
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+#endif
 
 void main() {
 #if SHADOWS
   // One bilinear comparison: a texel-wide soft edge.
-  fragColor = vec4(mix(vShadowed, vLit, texture(uShadowMap, vShadowPos)), vAlpha);
+  vec3 c = mix(vShadowed, vLit, texture(uShadowMap, vShadowPos));
 #else
-  fragColor = vec4(vLit, vAlpha);
+  vec3 c = vLit;
 #endif
+#if TEXTURE
+  // The detail map scales the finished colour (mid grey: unchanged), then the fog.
+  c = mix(c * texture(uTexture, vUv).rgb * 2.0, uFogColor * uExposure, vFog);
+#endif
+  fragColor = vec4(c, vAlpha);
 }
 #else
 in vec4 vColor;
@@ -230,6 +252,9 @@ void main() {
 #if TEXTURE
   vec4 tex = texture(uTexture, vUv);
   tex.rgb /= max(tex.a, 1e-4);  // stored premultiplied
+#if DETAIL
+  tex.rgb *= 2.0;  // a detail map: mid grey leaves the colour as it is
+#endif
 #else
   const vec4 tex = vec4(1.0);
 #endif

@@ -18,6 +18,7 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
   v.Field("emissionIntensity", emissionIntensity);
   v.Field("texture", texture);
   v.Field("textureTiling", textureTiling);
+  v.Field("detailTexture", detailTexture);
   v.Field("smoothness", smoothness);
   v.Field("castShadows", castShadows);
   v.Field("receiveShadows", receiveShadows);

@@ -56,6 +56,10 @@ class MeshRenderer : public Component {
   float emissionIntensity = 1;
   AssetPath texture;               // "Pictures/road"; empty: none
   Vec2 textureTiling{1, 1};
+  // The texture is a detail map: mid grey (0.5) leaves the colour as it is, each channel
+  // scales it by twice its value. The colour carries the surface's own (the texture's mean),
+  // so the mesh keeps its light worked out per vertex and a pixel adds only the look-up.
+  bool detailTexture = false;
   float smoothness = 0.3f;         // 0 matte .. 1 shiny highlight
   bool castShadows = true;
   bool receiveShadows = true;

@@ -23,8 +23,8 @@ struct MaterialBytes {
     // The colour, emission and smoothness go per vertex: meshes differing only in those
     // share a batch.
     for (float f : {r.color.a, r.textureTiling.x, r.textureTiling.y}) addf(f);
-    const char flags[4] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
-                           char(StaticBatches::TwoSided(r))};
+    const char flags[5] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
+                           char(StaticBatches::TwoSided(r)), char(r.detailTexture)};
     add(flags, sizeof flags);
     add(&layer, sizeof layer);
     bytes += r.texture.path;
@@ -57,7 +57,7 @@ uint64_t MaterialHash(const MeshRenderer& r, int layer) {
   mix(bits(r.textureTiling.x) | bits(r.textureTiling.y) << 32);
   mix(bits(r.smoothness) | uint64_t(uint32_t(layer)) << 32);
   mix(uint64_t(r.castShadows) | uint64_t(r.receiveShadows) << 8 | uint64_t(r.unlit) << 16 |
-      uint64_t(StaticBatches::TwoSided(r)) << 24);
+      uint64_t(StaticBatches::TwoSided(r)) << 24 | uint64_t(r.detailTexture) << 32);
   if (!r.texture.path.empty()) mix(std::hash<std::string_view>{}(r.texture.path));
   return h;
 }
