@@ -21,6 +21,8 @@ from make_levels_parts import (MAP_LAYER, cameras, comp, crash_effect, ent, fenc
                                pine, r4, ragdoll_template, wheel_dust_template, render_settings, rgb, ride_hud, shape, THEMES, LEVEL_THEMES, headlight,
                                solid, sun, tree, victory_effect, wreck_template)
 
+import make_levels_props  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 GRASS = [rgb(0.32, 0.6, 0.25), rgb(0.55, 0.5, 0.3), rgb(0.75, 0.7, 0.55)]  # meadow, dirt, sand
 ROAD = rgb(0.23, 0.23, 0.25)
@@ -32,12 +34,13 @@ TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a 
 class Course:
     """Walks the course pieces and collects strips, props, gates and the racing line."""
 
-    def __init__(self, road_w, ground_w, theme=0, seed=1):
+    def __init__(self, road_w, ground_w, theme=0, seed=1, look_name="countryside"):
         self.x = self.y = self.z = 0.0
         self.h = 0.0  # heading in degrees, 0 along +z, positive turns right (toward +x)
         self.road_w, self.ground_w = road_w, ground_w
         self.theme = theme
         self.look = None  # the theme's look, set by scene()
+        self.look_name = look_name  # which look's props stand beside the road
         self.rng = random.Random(seed)
         self.strips = []     # lists of sections (x, y, z, h, ground_w, road_w, kind)
         self.current = None
@@ -215,28 +218,7 @@ class Course:
 
     # ---- scenery beside the road
     def roadside(self, step):
-        self.prop_count += 1
-        k = self.prop_count
-        margin = self.ground_w / 2
-        if margin - self.road_w / 2 < 2.5:
-            return
-        s = 1 if k % 2 else -1
-        lat = s * (self.road_w / 2 + 1.6)
-        if k % 4 in (1, 2):
-            p = self.at(step / 2, lat)
-            self.entities.append(lamp(f"Lamp{k}", *p, self.h + (90 if s < 0 else -90),
-                                      light=(k % 8 == 1)))
-        else:
-            p = self.at(step / 2, s * (margin - 1.2))
-            size = 0.8 + 0.4 * self.rng.random()
-            if self.theme == 2:
-                self.entities.append(pine(f"Tree{k}", *p, size))
-            else:
-                self.entities.append(tree(f"Tree{k}", *p, size, self.rng.random()))
-        if k % 3 == 0:
-            p = self.at(step / 2, -s * (margin - 0.4))
-            self.entities.append(fence(f"Fence{k}", *p, self.h, step * 0.95,
-                                       rgb(0.85, 0.1, 0.1)))
+        make_levels_props.roadside(self, self.look_name, step)
 
     # ---- output
     def strip_mesh(self, sections, width_of, top, depth, map_layer=False, uvs=None, offset=0.0):
@@ -378,7 +360,8 @@ def level(n):
     widths = {1: (10, 26), 2: (10, 24), 3: (9, 22), 4: (8, 20), 5: (8, 18), 6: (7, 16), 7: (7, 15),
               8: (6, 14), 9: (6, 12), 10: (6, 11)}
     rw, gw = widths[n]
-    c = Course(rw, gw, theme=[0, 0, 0, 1, 1, 2, 2, 1, 2, 1][n - 1], seed=100 + n)
+    c = Course(rw, gw, theme=[0, 0, 0, 1, 1, 2, 2, 1, 2, 1][n - 1], seed=100 + n,
+               look_name=LEVEL_THEMES[n])
     c.straight(20, speed=60, props=True)
     if n == 1:
         c.straight(50, speed=70)

@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include <cstdio>
+
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -61,6 +63,12 @@ TEST_P(RideLevels, TheAutopilotFinishesTheLevelInTime) {
   BrawnManager::Instance().tempModeId = GetParam().level ? 1 : 0;
   BrawnManager::Instance().tempLevelId = std::max(1, GetParam().level);
   RideResult r = RideThrough(*this, name, GetParam().limit);
+  // The autopilot's time is the level's difficulty in the level table (docs/levels.md);
+  // `--gtest_filter='AllLevels/*'` prints it for every level.
+  const RideCourse* course = engine.FindObjectOfType<RideCourse>();
+  RecordProperty("autopilot_seconds", std::to_string(r.seconds));
+  std::printf("[ride time] %s: %.2f s, %d checkpoints, %.0f m of racing line\n", name.c_str(),
+              r.seconds, r.needed, course ? course->length : 0.0f);
   EXPECT_TRUE(r.won) << r.Describe();
   EXPECT_EQ(r.passed, r.needed) << r.Describe();
   // The same ride as every earlier run of the tests, bit for bit.
