@@ -146,6 +146,7 @@ Entity* Engine::CreateEntity(std::string name, Entity* parent) {
 
 void Engine::RegisterComponent(Component* c) {
   components_.push_back(c);
+  ++componentsVersion_;
   for (auto& list : hookLists_) list.push_back(c);
   pendingStart_.push_back(c);
 }
@@ -288,6 +289,7 @@ void Engine::MarkForDestroy(Component* c) {
 
 void Engine::DestroyComponent(Component* c) {
   if (c->destroyed_) return;
+  ++componentsVersion_;
   c->destroyPending_ = true;
   scheduler_->StopOwner(c, c->scheduled_);
   scheduler_->CancelOwner(c, c->scheduled_);
@@ -297,6 +299,7 @@ void Engine::DestroyComponent(Component* c) {
   }
   if (c->created_) c->OnDestroy();
   c->destroyed_ = true;
+  ++componentsVersion_;  // a look-up made by its OnDestroy may have kept it
 }
 
 void Engine::DestroyTree(Entity* e) {

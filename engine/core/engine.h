@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/entity.h"
@@ -86,12 +88,22 @@ class Engine {
     return out;
   }
   // The same into a kept list (no allocation once it is big enough: the drawing, per frame).
+  // The components of each type asked for are kept between calls until a component is made
+  // or destroyed, so a frame's look-ups cost what they find, not a cast of every component.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
     out.clear();
-    for (Component* c : components_)
-      if (c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    TypeCache& cache = typeCaches_[std::type_index(typeid(T))];
+    if (cache.version != componentsVersion_) {
+      cache.found.clear();
+      for (Component* c : components_)
+        if (c && !c->destroyed_)
+          if (auto* t = dynamic_cast<T*>(c)) cache.found.push_back({c, t});
+      cache.version = componentsVersion_;
+    }
+    for (const auto& [c, t] : cache.found)
+      if (!c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+        out.push_back(static_cast<T*>(t));
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -187,6 +199,14 @@ class Engine {
 
   TimeState time_;
   std::vector<Component*> components_;
+  // Grows whenever a component is made or destroyed: the kept look-ups by type are then
+  // made again.
+  uint64_t componentsVersion_ = 1;
+  struct TypeCache {
+    uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> found;  // the component, as the type asked for
+  };
+  mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
   // Per hook, the components that may have it: one without it leaves the list once the
   // base hook has marked it, so a frame walks only what it calls, not every component.
   std::vector<Component*> hookLists_[kHookLists];

@@ -184,6 +184,37 @@ TEST(Lifetime, OnDestroyThatDestroysOthers) {
   EXPECT_EQ(engine.ComponentCount(), 0u);
 }
 
+TEST(Lifetime, LookUpsByTypeFollowWhatIsMadeDestroyedAndSwitched) {
+  // The look-ups by type are kept between calls: each change must show in the next one.
+  Engine engine;
+  auto count = [&](bool inactive = false) { return engine.FindObjectsOfType<Counter>(inactive).size(); };
+  EXPECT_EQ(count(), 0u);
+  Entity* a = engine.CreateEntity("a");
+  a->AddComponent<Counter>();
+  EXPECT_EQ(count(), 1u) << "made after a look-up";
+  Entity* b = engine.CreateEntity("b");
+  auto* second = b->AddComponent<Counter>();
+  b->AddComponent<Ticker>();
+  EXPECT_EQ(count(), 2u);
+  EXPECT_EQ(engine.FindObjectsOfType<Ticker>().size(), 1u);
+  b->SetActive(false);
+  EXPECT_EQ(count(), 1u) << "its entity switched off";
+  EXPECT_EQ(count(true), 2u);
+  b->SetActive(true);
+  second->SetEnabled(false);
+  EXPECT_EQ(count(), 1u) << "itself switched off";
+  second->SetEnabled(true);
+  Destroy(a);
+  EXPECT_EQ(count(), 1u) << "marked for destruction";
+  engine.Frame(0.02);
+  EXPECT_EQ(count(), 1u) << "destroyed";
+  engine.DestroyNow(b);
+  EXPECT_EQ(count(), 0u);
+  EXPECT_EQ(engine.FindObjectsOfType<Ticker>().size(), 0u);
+  engine.Frame(0.02);
+  EXPECT_EQ(count(true), 0u);
+}
+
 TEST(Lifetime, FrameTimesOutsideTheRange) {
   struct Case {
     double dt;
