@@ -21,29 +21,32 @@ struct ObjectInfo {
 };
 
 struct RigidBodyState {
+  // Read for every body on every frame (the drawn poses), so kept together at the front.
+  // Drawn poses: the entity's world pose after the last two steps (blended between them
+  // for drawing) and the exact local pose the last step wrote, put back before the next.
+  uint64_t poseStamp = 0;     // the entity's pose stamp after our last write
+  bool inWorld = false;
+  bool moving = false;        // the last two poses differ
+  bool showingDrawn = false;  // the entity shows a blended pose (poseStamp is its stamp)
+  // Worked out once a step for the frame's blend: the previous rotation on the current one's
+  // side (q and -q turn alike), and whether the two are as close as steps make them.
+  bool closeRotations = false;
+  Vec3 prevPosition, curPosition;
+  Quat blendFrom;
+  Quat curRotation;
+  Vec3 simLocalPosition;
+  Quat simLocalRotation;
+  Quat prevRotation;
+
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<Collider*> children;  // compound child i
   ObjectInfo info;
-  bool inWorld = false;
-  uint64_t poseStamp = 0;           // the entity's pose stamp after our last write
   btVector3 preLinear{0, 0, 0};     // velocities at the start of the step
   btVector3 preAngular{0, 0, 0};
   btTransform lastGood = btTransform::getIdentity();
   Vec3 frozenEuler;                 // Euler angles held on frozen axes
   Vec3 kinematicLast;               // entity position at the previous step
-  // Drawn poses: the entity's world pose after the last two steps (blended between them
-  // for drawing) and the exact local pose the last step wrote, put back before the next.
-  Vec3 prevPosition, curPosition;
-  Quat prevRotation, curRotation;
-  Vec3 simLocalPosition;
-  Quat simLocalRotation;
-  bool moving = false;        // the last two poses differ
-  // Worked out once a step for the frame's blend: the previous rotation on the current one's
-  // side (q and -q turn alike), and whether the two are as close as steps make them.
-  Quat blendFrom;
-  bool closeRotations = false;
-  bool showingDrawn = false;  // the entity shows a blended pose (poseStamp is its stamp)
   bool warnedNonFinite = false;
   bool warnedConcave = false;
   std::vector<WheelCollider*> wheels;
