@@ -1,5 +1,6 @@
 #pragma once
 // An object of a scene: name, tag, layer, active flag, transform, children and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,6 +144,16 @@ class Entity : public std::enable_shared_from_this<Entity> {
 template <class T>
 T* Component::GetComponent() const {
   return entity_->GetComponent<T>();
+}
+
+// A stamp of the entity's world pose: it changes whenever its local pose or any parent's
+// does (reparenting aside). For a root it is its transform's change count plus one, so one
+// more change of a root's own pose adds exactly one.
+inline uint64_t PoseStamp(const Entity& e) {
+  uint64_t s = 0;
+  for (const Entity* x = &e; x; x = x->Parent())
+    s = s * 1315423911u + x->transform().ChangeCount() + 1;
+  return s;
 }
 
 // Marks for destruction at the end of the frame.

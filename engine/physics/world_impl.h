@@ -13,13 +13,6 @@
 
 namespace km {
 
-// Changes of the entity's pose or of any parent's (reparenting aside).
-inline uint64_t PoseStamp(const Entity& e) {
-  uint64_t s = 0;
-  for (const Entity* x = &e; x; x = x->Parent())
-    s = s * 1315423911u + x->transform().ChangeCount() + 1;
-  return s;
-}
 
 inline btTransform EntityPose(const Entity& e) {
   return btTransform(ToBt(e.transform().Rotation()), ToBt(e.transform().Position()));

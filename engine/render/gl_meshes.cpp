@@ -84,7 +84,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   rendererTracks_.clear();
   for (MeshRenderer* r : renderers)
     rendererTracks_.push_back(
-        &static_.Observe(*r, StaticBatches::PoseStamp(r->entity()), r->entity().Layer()));
+        &static_.Observe(*r, PoseStamp(r->entity()), r->entity().Layer()));
   if (static_.Settle()) {
     for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
     batchMeshes_.clear();

@@ -170,13 +170,6 @@ bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
 
 }  // namespace
 
-uint64_t StaticBatches::PoseStamp(const Entity& e) {
-  uint64_t s = 0;
-  for (const Entity* x = &e; x; x = x->Parent())
-    s = s * 1315423911u + x->transform().ChangeCount() + 1;
-  return s;
-}
-
 const StaticBatches::Track& StaticBatches::Observe(const MeshRenderer& r, uint64_t poseStamp,
                                                    int layer) {
   auto [it, added] = tracks_.try_emplace(&r);

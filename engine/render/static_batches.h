@@ -52,12 +52,9 @@ class StaticBatches {
     long long seen = 0;
   };
   // Called once per frame with every drawn renderer, in any order. `poseStamp` changes
-  // whenever the renderer's world pose may have (see PoseStamp); the model matrix is only
+  // whenever the renderer's world pose may have (the entity's PoseStamp); the model matrix is only
   // worked out again then.
   const Track& Observe(const MeshRenderer& r, uint64_t poseStamp, int layer);
-  // A stamp of the entity's world pose: it changes whenever its local pose or any parent's
-  // does (reparenting aside).
-  static uint64_t PoseStamp(const Entity& e);
   // After the frame's Observe calls: drops what was not seen and rebuilds the batches when
   // their content changed. True when the batches were rebuilt.
   bool Settle();
