@@ -62,15 +62,25 @@ def node(name, comps, children=None, active=True):
 
 # ---------------------------------------------------------------- the in-ride display
 
-def touch(name, amin, pos, size, colour, label_cn, label_en, icon=None):
+# A ride button left unusable: the same grey for every one.
+TOUCH_DISABLED = "#5a5f6b80"
+
+
+def touch_button(name, colour, pressed):
+    # The button tints its image: its fill at rest, a deeper shade of it while held.
+    return {"type": "TouchButton", "fields": {"buttonImage": f"GamePanel/Controls/{name}:Image",
+                                              "normalColor": colour, "pressedColor": pressed,
+                                              "disabledColor": TOUCH_DISABLED}}
+
+
+def touch(name, amin, pos, size, colour, pressed, label_cn, label_en, icon=None):
     children = []
     if icon:
         children.append(node("Icon", [rect(size=(110, 110)), image(icon, raycast=False)]))
     else:
         children.append(text(label_cn, 44, cn=label_cn, en=label_en))
     return node(name, [rect(amin, pos=pos, size=size), image("Pictures/white", colour),
-                       {"type": "TouchButton", "fields": {"buttonImage": f"GamePanel/Controls/{name}:Image"}}],
-                children)
+                       touch_button(name, colour, pressed)], children)
 
 
 def readout(name, pos, size, font, t, bold=True):
@@ -102,16 +112,17 @@ def ride_info():
 def game_panel():
     # Centres keep every button EDGE from the screen edges and 40 between neighbours.
     controls = node("Controls", [stretch()], [
-        touch("LeftBtn", (0, 0), (EDGE + 110, EDGE + 110), (220, 220), "#2e9bffb0", "左", "Left",
-              "Pictures/arrow_left"),
-        touch("RightBtn", (0, 0), (EDGE + 220 + 40 + 110, EDGE + 110), (220, 220), "#2e9bffb0", "右",
-              "Right", "Pictures/arrow_right"),
+        touch("LeftBtn", (0, 0), (EDGE + 110, EDGE + 110), (220, 220), "#2e9bffb0", "#1766b8e0",
+              "左", "Left", "Pictures/arrow_left"),
+        touch("RightBtn", (0, 0), (EDGE + 220 + 40 + 110, EDGE + 110), (220, 220), "#2e9bffb0",
+              "#1766b8e0", "右", "Right", "Pictures/arrow_right"),
         touch("BrakeBtn", (1, 0), (-(EDGE + 240 + 40 + 110), EDGE + 110), (220, 220), "#ff4d4fb0",
-              "刹车", "Brake"),
-        touch("AccelBtn", (1, 0), (-(EDGE + 120), EDGE + 130), (240, 260), "#3cc85ab0", "油门", "Go"),
+              "#b8262ae0", "刹车", "Brake"),
+        touch("AccelBtn", (1, 0), (-(EDGE + 120), EDGE + 130), (240, 260), "#3cc85ab0", "#1f8a38e0",
+              "油门", "Go"),
         node("PauseBtn", [rect((1, 1), pos=(-(EDGE + 65), -(EDGE + 65)), size=(130, 130)),
                           image("Pictures/white", "#1b2a4a99"),
-                          {"type": "TouchButton", "fields": {"buttonImage": "GamePanel/Controls/PauseBtn:Image"}}],
+                          touch_button("PauseBtn", "#1b2a4a99", "#0d1526cc")],
              [node("BarL", [rect(pos=(-18, 0), size=(22, 64)), image("Pictures/white", CLOUD, False)]),
               node("BarR", [rect(pos=(18, 0), size=(22, 64)), image("Pictures/white", CLOUD, False)])]),
     ])

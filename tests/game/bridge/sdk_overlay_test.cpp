@@ -14,6 +14,7 @@
 #include "game/bridge/desktop_sdk.h"
 #include "game/bridge/sdk_overlay.h"
 #include "tests/engine/render/offscreen_gl.h"
+#include "tests/game/menu_driver.h"
 
 namespace km::game {
 namespace {
@@ -27,8 +28,11 @@ struct Recorder : Component {
   }
 };
 
-class SdkOverlayTest : public test::OffscreenGlTest<1280, 720> {
+class SdkOverlayTest : public test::OffscreenGlTest<1280, 720>, public testing::MenuDriver {
  protected:
+  SdkOverlayTest() : MenuDriver(engine_, 0) {}
+  // The overlay is made by a call of the SDK since the last frame: laid out before a press.
+  void BeforePress() override { engine_.Service<UiSystem>().LayoutAll(); }
   void SetUp() override {
     OffscreenGlTest::SetUp();
     if (HasFatalFailure()) return;
@@ -51,18 +55,6 @@ class SdkOverlayTest : public test::OffscreenGlTest<1280, 720> {
   }
   void Seconds(double s) {
     for (int i = 0; i < int(s * 60 + 0.5); ++i) engine_.Frame(1.0 / 60.0);
-  }
-  void Press(Vec2 p) {
-    auto& events = engine_.Service<UiEventSystem>();
-    events.PointerDown(0, p);
-    engine_.Frame(1.0 / 60.0);
-    events.PointerUp(0, p);
-    engine_.Frame(1.0 / 60.0);
-  }
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    engine_.Service<UiSystem>().LayoutAll();
-    Press(b->entity().GetComponent<UiRect>()->ScreenCenter());
   }
   bool Answered(const std::string& method) {
     return std::find(recorder_->methods.begin(), recorder_->methods.end(), method) !=

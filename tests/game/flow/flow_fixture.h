@@ -16,6 +16,7 @@
 #include "game/bridge/bridge_views.h"
 #include "game/bridge/client_ide_message.h"
 #include "game/ui/ui_manager.h"
+#include "tests/game/menu_driver.h"
 
 namespace km::game::testing {
 
@@ -24,9 +25,9 @@ class TestOperate : public OperateEventHandler {
   void AcceptOperate(const std::string&) override {}
 };
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public ::testing::Test, public MenuDriver {
  protected:
-  FlowTest() {
+  FlowTest() : MenuDriver(engine, 3) {
     Prefs::UseMemory();
     Resources::SetRoots({KM_ASSET_DIR, KM_GENERATED_ASSET_DIR});
     engine.SetBuildList(LoadBuildList());
@@ -62,10 +63,6 @@ class FlowTest : public ::testing::Test {
     for (auto& s : host::HostBridge::Of(engine).Sent())
       n += s.method == method && (text == "\x01any" || s.text == text);
     return n;
-  }
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    b->onClick.Invoke();
   }
   // Runs frames until the active scene is `name` or `limit` seconds passed; the seconds.
   double SecondsUntilScene(const std::string& name, double limit) {

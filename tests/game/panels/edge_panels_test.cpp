@@ -23,7 +23,7 @@ class EdgePanels : public FlowTest {
     while (!receiver->ActionCh.empty()) Channel(channelJson);
     return s;
   }
-  static bool Shown(const Ref<Button>& b) { return b->entity().ActiveInHierarchy(); }
+  static bool OnScreen(const Ref<Button>& b) { return b->entity().ActiveInHierarchy(); }
 };
 
 TEST_F(EdgePanels, TheChannelRecordSwitchesTheSettingsButtons) {
@@ -42,8 +42,8 @@ TEST_F(EdgePanels, TheChannelRecordSwitchesTheSettingsButtons) {
     SettingPanel* s = OpenSettings(c.json);
     ASSERT_NE(s, nullptr);
     for (auto* b : {&s->musicOpenBtn, &s->musicCloseBtn, &s->soundOpenBtn, &s->soundCloseBtn})
-      EXPECT_EQ(Shown(*b), c.sound);
-    EXPECT_EQ(Shown(s->logoutBtn), c.logout);
+      EXPECT_EQ(OnScreen(*b), c.sound);
+    EXPECT_EQ(OnScreen(s->logoutBtn), c.logout);
     EXPECT_EQ(s->email->entity().ActiveInHierarchy(), c.mail);
     UIManager::Instance().HidePanel<SettingPanel>();
     Seconds(0.6);
@@ -80,7 +80,7 @@ TEST_F(EdgePanels, WithTheExitDialogExitAsksFirstAndNoKeepsPlaying) {
   while (!receiver->ActionCh.empty()) Channel(R"({"showExit":true})");
   auto* exit = dynamic_cast<ExitPanel*>(UIManager::Instance().Find("ExitPanel"));
   ASSERT_NE(exit, nullptr);
-  Frame();
+  Frames(60);  // opened, its buttons popped in
   EXPECT_TRUE(exit->entity().ActiveInHierarchy());
   EXPECT_EQ(SentCount("ADShowQuit"), 0);
   Click(exit->noBtn.Get());
@@ -90,18 +90,16 @@ TEST_F(EdgePanels, WithTheExitDialogExitAsksFirstAndNoKeepsPlaying) {
 }
 
 TEST_F(EdgePanels, LogoutAndSidebarHandOverToTheSdk) {
-  auto* logout = UIManager::Instance().ShowPanel<LogoutPanel>();
+  auto* logout = Shown<LogoutPanel>();
   ASSERT_NE(logout, nullptr);
-  Frame();
   Click(logout->yesBtn.Get());
   EXPECT_EQ(SentCount("onLogout"), 1);
   Click(logout->noBtn.Get());
   Seconds(0.6);
   EXPECT_FALSE(UIManager::Instance().IsRegistered("LogoutPanel"));
 
-  auto* side = UIManager::Instance().ShowPanel<SidebarPanel>();
+  auto* side = Shown<SidebarPanel>();
   ASSERT_NE(side, nullptr);
-  Frame();
   Click(side->okBtm.Get());
   EXPECT_EQ(SentCount("onShowSideCardView"), 1);
   Seconds(0.6);

@@ -28,17 +28,6 @@ class GunShop : public testing::FlowTest {
     Frames(90);  // opened, the bars filled
     return shop;
   }
-  // A press and a release on the button's middle, through the UI's pointer routing.
-  void Press(Button* b) {
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->entity().ActiveInHierarchy()) << b->entity().Name() << " is not on screen";
-    auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = b->GetComponent<UiRect>()->ScreenCenter();
-    ui.PointerDown(3, c);
-    Frame();
-    ui.PointerUp(3, c);
-    Frame();
-  }
   InputService& Keys() { return engine.Service<InputService>(); }
   bool Open(const char* key) {
     BasePanel* p = UIManager::Instance().Find(key);
@@ -102,9 +91,9 @@ TEST_F(GunShop, BarsFillFromEmpty) {
 TEST_F(GunShop, TooFewCoinsOpenTheCoinOfferAndSpendNothing) {
   BrawnManager::Instance().SetCoins(1000);
   GunShopPanel* shop = Show();
-  Press(shop->nextBtn.Get());  // the rifle, 1200
+  Click(shop->nextBtn.Get());  // the rifle, 1200
   ASSERT_EQ(shop->selectGunId, 1);
-  Press(shop->buyBtn.Get());
+  Click(shop->buyBtn.Get());
   Frames(30);
   EXPECT_TRUE(Open("GetCoinsPanel"));
   EXPECT_EQ(BrawnManager::Instance().Coins(), 1000);
@@ -114,8 +103,8 @@ TEST_F(GunShop, TooFewCoinsOpenTheCoinOfferAndSpendNothing) {
 TEST_F(GunShop, BuyingKeepsTheGunAndTakesItsPrice) {
   BrawnManager::Instance().SetCoins(2000);
   GunShopPanel* shop = Show();
-  Press(shop->nextBtn.Get());
-  Press(shop->buyBtn.Get());
+  Click(shop->nextBtn.Get());
+  Click(shop->buyBtn.Get());
   Frames(30);
   EXPECT_EQ(BrawnManager::Instance().Coins(), 800);
   EXPECT_EQ(Prefs::GetInt("QuorrelGun1", 0), 1);
@@ -143,7 +132,7 @@ TEST_F(GunShop, CloseAndTheKeyOpenIt) {
   Keys().QueueKey(Key::G, false);
   Frames(60);
   ASSERT_TRUE(Open("GunShopPanel"));
-  Press(UIManager::Instance().GetPanel<GunShopPanel>()->closeBtn.Get());
+  Click(UIManager::Instance().GetPanel<GunShopPanel>()->closeBtn.Get());
   Frames(60);
   EXPECT_FALSE(Open("GunShopPanel"));
 }

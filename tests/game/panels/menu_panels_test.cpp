@@ -17,6 +17,7 @@
 #include "game/panels/unlock_panel.h"
 #include "game/progress/energy_refill.h"
 #include "game/ui/safe_area.h"
+#include "tests/game/menu_driver.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -32,8 +33,9 @@ class TestOperateHandler : public OperateEventHandler {
   void AcceptOperate(const std::string&) override {}
 };
 
-class MenuPanels : public ::testing::Test, public RideWorld {
+class MenuPanels : public ::testing::Test, public RideWorld, public MenuDriver {
  protected:
+  MenuPanels() : MenuDriver(engine) {}
   void SetUp() override {
     Clock::Set(kNoon);
     Entity* receiver = engine.CreateEntity("ClientIdeMessage");
@@ -57,28 +59,9 @@ class MenuPanels : public ::testing::Test, public RideWorld {
   static BrawnManager& store() { return BrawnManager::Instance(); }
   std::string SceneName() { return engine.ActiveScene().Name(); }
   // One frame of 1/60 s, the wall clock moving with it.
-  void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      Clock::Advance(1.0 / 60);
-      Frame();
-    }
-  }
-  template <class T>
-  T* Shown() {
-    T* p = UIManager::Instance().ShowPanel<T>();
-    EXPECT_NE(p, nullptr) << T::kPanelName;
-    Tick(60);  // Init has run, the opening and any pop-in have played, the SDK has answered
-    return p;
-  }
-  // A finger on the button's centre: it must be on screen and on top to be pressed.
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = b->GetComponent<UiRect>()->ScreenCenter();
-    ui.PointerDown(31, c);
-    Tick();
-    ui.PointerUp(31, c);
-    Tick();
+  void MenuFrame() override {
+    Clock::Advance(1.0 / 60);
+    Frame();
   }
   bool Sent(const std::string& method, const std::string& text) {
     for (auto& s : host::HostBridge::Of(engine).Sent())
@@ -312,7 +295,8 @@ TEST_F(LevelSelect, OnlyUnlockedLevelsCanBeEntered) {
   EXPECT_TRUE(Playable(*levels, 1));
   for (int n = 2; n <= BrawnManager::MaxLevel; ++n) EXPECT_FALSE(Playable(*levels, n)) << n;
   const std::string scene = SceneName();
-  Click(levels->levelButtons[1]->GetComponent<Button>());
+  // A press on a locked level's button, which is not interactable.
+  ClickEvenIfNotOffered(levels->levelButtons[1]->GetComponent<Button>());
   EXPECT_EQ(SceneName(), scene) << "a locked level is refused";
   EXPECT_EQ(store().Brawns(), 5);
   EXPECT_EQ(store().tempLevelId, 1);

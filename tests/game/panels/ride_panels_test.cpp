@@ -8,13 +8,15 @@
 #include "game/panels/win_panel.h"
 #include "game/ride/ride_commands.h"
 #include "game/ride/ride_keyboard.h"
+#include "tests/game/menu_driver.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
 namespace {
 
-class RidePanels : public RideTest {
+class RidePanels : public RideTest, public MenuDriver {
  protected:
+  RidePanels() : MenuDriver(engine, 30) {}
   void SetUp() override {
     ASSERT_NE(Load("Level1"), nullptr);
     store().SetBrawns(5);
@@ -23,29 +25,7 @@ class RidePanels : public RideTest {
     store().tempLevelId = 3;
   }
   static BrawnManager& store() { return BrawnManager::Instance(); }
-  // A finger near the lower-left corner of the entity, not at its centre, so that only an
-  // entity shown at its full size takes it.
-  void Tap(Entity& e) {
-    auto& ui = engine.Service<UiEventSystem>();
-    const UiRect& r = *e.GetComponent<UiRect>();
-    Vec2 c = r.toScreen.Apply(r.localSize * 0.15f);
-    ui.PointerDown(30, c);
-    Frame();
-    ui.PointerUp(30, c);
-    Frame();
-  }
-  // A finger on the button: it must be on screen, at its size and on top to be pressed.
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    Tap(b->entity());
-  }
   std::string SceneName() { return engine.ActiveScene().Name(); }
-  template <class T>
-  T* Shown() {
-    T* p = UIManager::Instance().ShowPanel<T>();
-    Frames(60);  // its Init has run, the opening and the buttons' pop-in have played
-    return p;
-  }
 };
 
 TEST_F(RidePanels, EachCommandHoldsTheLastButtonEvent) {
@@ -144,7 +124,7 @@ TEST_F(RidePanels, TheKeysWriteTheRideCommandsAndReachTheBikeInTheSameFrame) {
 }
 
 TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
-  Tap(display->pauseBtn->entity());
+  TapAtFullSize(display->pauseBtn->entity());
   auto* pause = dynamic_cast<PausePanel*>(UIManager::Instance().Find("PausePanel"));
   ASSERT_NE(pause, nullptr);
   EXPECT_EQ(Time::timeScale(), 0);
@@ -156,7 +136,7 @@ TEST_F(RidePanels, PauseStopsTimeWhileItsOpeningStillPlaysAndResumeRestoresIt) {
   for (Button* b : {pause->resumeBtn.Get(), pause->restartBtn.Get(), pause->homeBtn.Get()})
     EXPECT_NEAR(b->entity().transform().LocalScale().x, 1, 1e-3f)
         << b->entity().Name() << " must be whole while the game is stopped";
-  Click(pause->resumeBtn.Get());
+  ClickAtFullSize(pause->resumeBtn.Get());
   EXPECT_EQ(Time::timeScale(), 1);
   Frames(40);
   EXPECT_EQ(UIManager::Instance().Find("PausePanel"), nullptr) << "destroyed after its closing";
@@ -173,7 +153,7 @@ TEST_F(RidePanels, RestartAndHomeFromPauseRestoreTimeBeforeTheLoad) {
     store().SetBrawns(c.energy);
     auto* pause = Shown<PausePanel>();
     ASSERT_EQ(Time::timeScale(), 0);
-    Click(c.restart ? pause->restartBtn.Get() : pause->homeBtn.Get());
+    ClickAtFullSize(c.restart ? pause->restartBtn.Get() : pause->homeBtn.Get());
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(SceneName(), c.scene);
     EXPECT_EQ(store().Brawns(), c.energyAfter);
@@ -199,14 +179,14 @@ TEST_F(RidePanels, WinNextSpendsEnergyAndWrapsAfterTheLastLevel) {
   store().SetLevels(10);
   auto* win = Shown<WinPanel>();
   store().SetBrawns(0);
-  Click(win->nextBtn.Get());
+  ClickAtFullSize(win->nextBtn.Get());
   EXPECT_EQ(store().tempLevelId, BrawnManager::MaxLevel) << "no energy: nothing changes";
   EXPECT_EQ(SceneName(), "Level1");
   ASSERT_NE(UIManager::Instance().Find("BrawnPanel"), nullptr) << "the energy offer opens";
   UIManager::Instance().HidePanel("BrawnPanel");
   Frames(40);
   store().SetBrawns(2);
-  Click(win->nextBtn.Get());
+  ClickAtFullSize(win->nextBtn.Get());
   EXPECT_EQ(store().tempLevelId, 1);
   EXPECT_EQ(store().Brawns(), 1);
   EXPECT_EQ(SceneName(), "LoadScene");
@@ -232,7 +212,7 @@ TEST_F(RidePanels, LostNextIntoAnUnlockedLevelCostsOneEnergyAndHidesTheVideoMark
     store().tempLevelId = c.ridden;
     auto* lost = Shown<LostPanel>();
     EXPECT_FALSE(lost->adIcon->entity().ActiveSelf());
-    Click(lost->nextBtn.Get());
+    ClickAtFullSize(lost->nextBtn.Get());
     EXPECT_EQ(store().tempLevelId, c.next);
     EXPECT_EQ(store().Brawns(), 4);
     EXPECT_EQ(store().Levels(), c.levels);
@@ -278,7 +258,7 @@ TEST_F(RidePanels, EveryRideButtonCostsOneEnergyUnitOnlyWhenTheRideStarts) {
       if (a.op == Op::LostRestart) button = Shown<LostPanel>()->restartBtn.Get();
       engine.SetBuildList(c.loadingScene ? build : noLoading);
       const int offersBefore = log.Count("panel BrawnPanel");
-      Click(button);
+      ClickAtFullSize(button);
       const bool starts = c.energy > 0 && c.loadingScene;
       const bool offered = log.Count("panel BrawnPanel") > offersBefore ||
                            UIManager::Instance().Find("BrawnPanel") != nullptr;
@@ -309,7 +289,7 @@ TEST_F(RidePanels, LostNextIntoALockedLevelGoesThroughTheVideo) {
     auto* lost = Shown<LostPanel>();
     EXPECT_TRUE(lost->adIcon->entity().ActiveSelf());
     host::HostBridge::Of(engine).ClearSent();
-    Click(lost->nextBtn.Get());
+    ClickAtFullSize(lost->nextBtn.Get());
     EXPECT_EQ(store().tempLevelId, 3) << "the next level stays chosen whatever the video says";
     bool asked = false;
     for (auto& s : host::HostBridge::Of(engine).Sent())
@@ -387,7 +367,7 @@ TEST_F(RidePanels, EachPanelStepSendsItsPlacementsAndOperateRequest) {
     if (*c.button) {
       Entity* b = UIManager::Instance().Find(c.panel)->formTransForm->entity().Find(c.button);
       ASSERT_NE(b, nullptr);
-      Tap(*b);
+      ClickAtFullSize(b->GetComponent<Button>());
     } else {
       UIManager::Instance().HidePanel(c.panel);
     }

@@ -18,13 +18,15 @@
 #include "game/panels/wear_equip.h"
 #include "game/ui/language_manager.h"
 #include "game/ui/safe_area.h"
+#include "tests/game/menu_driver.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
 namespace {
 
-class Shops : public ::testing::Test, public RideWorld {
+class Shops : public ::testing::Test, public RideWorld, public MenuDriver {
  protected:
+  Shops() : MenuDriver(engine) {}
   void SetUp() override {
     Clock::Set(DateTime{2026, 12, 24, 12, 0, 0});
     Prefs::SetInt("FirstTestValue", 1);
@@ -41,28 +43,10 @@ class Shops : public ::testing::Test, public RideWorld {
     SetSafeSizeSource(nullptr);
     Clock::UseSystem();
   }
-  void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      Clock::Advance(1.0 / 60);
-      Frame();
-    }
-  }
-  template <class T>
-  T* Shown() {
-    T* p = UIManager::Instance().ShowPanel<T>();
-    EXPECT_NE(p, nullptr) << T::kPanelName;
-    Tick(60);
-    return p;
-  }
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->entity().ActiveInHierarchy()) << b->entity().Name() << " is not on screen";
-    auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = b->GetComponent<UiRect>()->ScreenCenter();
-    ui.PointerDown(31, c);
-    Tick();
-    ui.PointerUp(31, c);
-    Tick();
+  // One frame of 1/60 s, the wall clock moving with it.
+  void MenuFrame() override {
+    Clock::Advance(1.0 / 60);
+    Frame();
   }
   Button* ButtonAt(BasePanel& p, const std::string& path) {
     Entity* e = p.entity().Find(path);

@@ -13,6 +13,7 @@
 #include "game/panels/main_panel.h"
 #include "game/ui/safe_area.h"
 #include "game/ui/tips_panel.h"
+#include "tests/game/menu_driver.h"
 #include "tests/game/ride/ride_fixture.h"
 
 namespace km::game::testing {
@@ -23,8 +24,9 @@ class RewardOperateStub : public OperateEventHandler {
   void AcceptOperate(const std::string&) override {}
 };
 
-class RewardWorld : public ::testing::Test, public RideWorld {
+class RewardWorld : public ::testing::Test, public RideWorld, public MenuDriver {
  protected:
+  RewardWorld() : MenuDriver(engine) {}
   void SetUp() override {
     Clock::Set(DateTime{2026, 12, 24, 12, 0, 0});
     Entity* receiver = engine.CreateEntity("ClientIdeMessage");
@@ -43,28 +45,10 @@ class RewardWorld : public ::testing::Test, public RideWorld {
     Clock::UseSystem();
   }
   static BrawnManager& store() { return BrawnManager::Instance(); }
-  void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      Clock::Advance(1.0 / 60);
-      Frame();
-    }
-  }
-  template <class T>
-  T* Shown() {
-    T* p = UIManager::Instance().ShowPanel<T>();
-    EXPECT_NE(p, nullptr) << T::kPanelName;
-    Tick(60);
-    return p;
-  }
-  void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->entity().ActiveInHierarchy()) << b->entity().Name();
-    auto& ui = engine.Service<UiEventSystem>();
-    Vec2 c = b->GetComponent<UiRect>()->ScreenCenter();
-    ui.PointerDown(31, c);
-    Tick();
-    ui.PointerUp(31, c);
-    Tick();
+  // One frame of 1/60 s, the wall clock moving with it.
+  void MenuFrame() override {
+    Clock::Advance(1.0 / 60);
+    Frame();
   }
   Button* ButtonAt(BasePanel* p, const std::string& path) {
     Entity* e = p ? p->entity().Find(path) : nullptr;

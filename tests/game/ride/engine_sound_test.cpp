@@ -118,9 +118,11 @@ TEST(EngineSoundRecording, ARideIsHeardAndItsPitchRisesWithTheEngineSpeed) {
     return test::Shell("sox '" + wav.string() + "' -n trim " + std::to_string(at) + " " +
                  std::to_string(length) + " stat");
   };
-  // The recording starts when the device opens, before the scene: where the throttle begins
-  // depends on how fast the program started, so it is found in the recording itself. Rough
-  // frequencies (sox counts the crossings) of 0.15 s windows every 0.1 s.
+  // The recording runs from the device's opening to its closing, around the ride; how long
+  // the program takes to load the scene and to quit, and how the frames fall on the clock,
+  // depend on the machine's load. So every mark is found in the recording itself: where the
+  // sound starts and stops, where the louder engine loop takes over and where it gives way.
+  // Rough frequencies (sox counts the crossings) and levels of 0.15 s windows every 0.1 s.
   const double length = test::SoxStat(test::Shell("sox '" + wav.string() + "' -n stat"), "Length (seconds)");
   ASSERT_GT(length, 3.0);
   std::vector<double> freq, rms;
@@ -129,21 +131,45 @@ TEST(EngineSoundRecording, ARideIsHeardAndItsPitchRisesWithTheEngineSpeed) {
     freq.push_back(test::SoxStat(st, "Rough   frequency"));
     rms.push_back(test::SoxStat(st, "RMS     amplitude"));
   }
-  // Not silent anywhere: idling, riding, idling again.
-  for (size_t i = 1; i + 1 < rms.size(); ++i) EXPECT_GT(rms[i], 0.01) << "at " << i * 0.1 << " s";
-  // The engine loop is louder than the idle loop (-18 dB against -20 dB): its start is the
-  // first window a fifth louder than the idling at the start.
-  const double idle = freq[1], idleRms = rms[1];
-  size_t onset = 2;
-  while (onset < rms.size() && rms[onset] < idleRms * 1.2) ++onset;
-  ASSERT_LT(onset + 20, freq.size()) << "the engine loop never started (idle RMS " << idleRms << ")";
-  double early = 1e9, late = 0;
+  constexpr double kSilent = 0.01;
+  size_t first = 0, end = rms.size();  // the sounding windows: [first, end)
+  while (first < end && rms[first] < kSilent) ++first;
+  while (end > first && rms[end - 1] < kSilent) --end;
+  // A second of idling, two of throttle and 0.6 s of idling: 3.6 s of sound, of which the
+  // windows that fit whole in the recording see at least 3 s.
+  ASSERT_GE(end - first, 30u) << "heard for " << (end - first) * 0.1 << " s only";
+  // Not silent anywhere between: idling, riding, idling again.
+  for (size_t i = first; i < end; ++i) EXPECT_GT(rms[i], kSilent) << "at " << i * 0.1 << " s";
+  // The engine loop is louder than the idle loop (-18 dB against -20 dB): it plays in the
+  // windows a fifth louder than the idling of the first half second (the edge window left
+  // out). The first and the last of them mark the throttle's press and release.
+  double idleRms = 0;
+  for (size_t i = first + 1; i < first + 5; ++i) idleRms += rms[i] / 4;
+  const double idle = freq[first + 2];
+  auto engineLoop = [&](size_t i) { return rms[i] > idleRms * 1.2; };
+  size_t onset = first + 5, release = end;
+  while (onset < end && !engineLoop(onset)) ++onset;
+  while (release > onset && !engineLoop(release - 1)) --release;
+  ASSERT_LT(onset, end) << "the engine loop never started (idle RMS " << idleRms << ")";
+  // Two seconds of throttle on the clock, however the frames fell in them.
+  ASSERT_GE(release - onset, 15u) << "the engine loop played " << (release - onset) * 0.1 << " s";
+  ASSERT_GE(end - release, 4u) << "no idling after the release";
+  // Its pitch: low just after the press (the bike at a standstill), higher later while the
+  // throttle is held, back to the idle loop's after the release.
+  double early = 1e9, late = 0, after = 0;
   for (size_t i = onset + 1; i < onset + 3; ++i) early = std::min(early, freq[i]);
-  for (size_t i = onset + 8; i < std::min(freq.size(), onset + 19); ++i) late = std::max(late, freq[i]);
+  for (size_t i = onset + 3; i + 1 < release; ++i) late = std::max(late, freq[i]);
+  for (size_t i = release + 1; i + 1 < end; ++i) after = std::max(after, freq[i]);
   EXPECT_GT(late, early * 1.4) << "first throttle " << early << " Hz, later " << late << " Hz";
-  EXPECT_LT(freq.back(), late / 1.4) << "idling again at the end";
-  EXPECT_LT(rms.back(), idleRms * 1.2) << "the idle loop's level at the end";
-  std::printf("engine sound: idle %.0f Hz, first throttle %.0f Hz, highest later %.0f Hz\n", idle, early, late);
+  EXPECT_LT(after, late / 1.4) << "idling again at the end";
+  // And the idle loop's level again (below the engine loop's by the marks' making, so the
+  // check is that it is the idling heard at the start, not some quieter sound).
+  double afterRms = 0;
+  for (size_t i = release + 1; i + 1 < end; ++i) afterRms += rms[i] / double(end - release - 2);
+  EXPECT_NEAR(afterRms / idleRms, 1.0, 0.15) << "idle " << idleRms << ", after the release " << afterRms;
+  std::printf("engine sound: heard %.1f-%.1f s, the engine loop %.1f-%.1f s; idle %.0f Hz, "
+              "first throttle %.0f Hz, highest later %.0f Hz, after the release %.0f Hz\n",
+              first * 0.1, end * 0.1, onset * 0.1, release * 0.1, idle, early, late, after);
   fs::remove_all(dir);
 }
 
