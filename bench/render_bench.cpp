@@ -4,7 +4,8 @@
 // seconds so the ride never runs off the course. Always 480 frames (two rides of 4 s), so
 // runs compare frame for frame. Reports frames per second, the process's CPU time per
 // frame, the GL calls per frame (every call counted, bench/gl_call_counter.h), the draw
-// calls and triangles of the last frame (and the most draw calls of any), heap allocations
+// calls and triangles of the last frame (and the most draw calls of any) with the last
+// frame's draws per pass (shadow map, meshes, sky, particles, UI), heap allocations
 // per frame and the cores the process may use.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -117,6 +118,13 @@ void BM_DrawRideFrame(benchmark::State& state) {
     state.counters["gl_calls"] = double(bench::GlCallCount() - glStart) / frames;
     state.counters["draw_calls"] = r.LastFrame().drawCalls;
     state.counters["draw_calls_max"] = maxDraws;
+    // Where the last frame's draws went, pass by pass.
+    const FrameStats& last = r.LastFrame();
+    state.counters["draws_shadow"] = last.shadowDraws;
+    state.counters["draws_mesh"] = last.meshDraws;
+    state.counters["draws_sky"] = last.skyDraws;
+    state.counters["draws_particles"] = last.particleDraws;
+    state.counters["draws_ui"] = last.uiDraws;
     state.counters["triangles"] = r.LastFrame().triangles;
     // Heap allocations per frame over the whole run, and over the second ride (the same
     // course again: what the first one met for the first time, texts, shader variants,

@@ -82,7 +82,8 @@ GLuint GlRenderBackend::Prepare(GLuint p) {
   GLuint draw = glGetUniformBlockIndex(p, "DrawBlock");
   if (draw != GL_INVALID_INDEX) glUniformBlockBinding(p, draw, gl::kDrawBinding);
   state_.UseProgram(p);
-  for (auto [name, unit] : {std::pair{"uTexture", 0}, std::pair{"uScene", 0}, std::pair{"uShadowMap", 1}}) {
+  for (auto [name, unit] : {std::pair{"uTexture", 0}, std::pair{"uScene", 0}, std::pair{"uShadowMap", 1},
+                            std::pair{"uDetail", 2}}) {
     GLint l = glGetUniformLocation(p, name);
     if (l >= 0) glUniform1i(l, unit);
   }
@@ -156,6 +157,7 @@ bool GlRenderBackend::Init(std::string& error) {
   // and no per-vertex emission or smoothness.
   glVertexAttrib4f(3, 1, 1, 1, 1);
   glVertexAttrib4f(4, 0, 0, 0, 0);
+  glVertexAttrib4f(5, 0, 0, 0, 0);  // the detail layer: the draw's own
   // Our triangles wind clockwise on screen seen from outside (the view's z flip mirrors
   // depth, not the picture).
   state_.FrontFace(GL_CW);
@@ -185,6 +187,7 @@ GlRenderBackend::~GlRenderBackend() {
   DeleteCasterCells();
   DeleteSceneTarget();
   DeleteParticles();
+  DeleteDetailTextures();
   glDeleteTextures(1, &whiteTex_);
 }
 

@@ -98,11 +98,17 @@ class GlRenderBackend : public RenderBackend {
   GLuint Prepare(GLuint program);  // block bindings and sampler units, once
   GpuMesh* MeshFor(const MeshRenderer& r);
   GpuMesh UploadMesh(const MeshData& m, const std::vector<Color>* colors = nullptr,
-                     const std::vector<Vec4>* materials = nullptr);
+                     const std::vector<Vec4>* materials = nullptr,
+                     const std::vector<float>* detailLayers = nullptr);
   void DeleteMesh(GpuMesh& g);
   void UploadPicture(GLuint tex, const PixelImage& img, bool mipmaps);
   GpuTexture* Texture(const std::string& name, bool mipmaps);
   GpuTexture* TextTexture(const std::string& text, int size, int wrapWidth, bool bold);
+  // Detail textures (gl_detail_textures.cpp): every one a layer of one texture array, so
+  // meshes wearing different ones share a batch and a draw. Layer 0 is neutral (mid grey);
+  // -1 when the picture is missing.
+  int DetailLayer(const std::string& path);
+  void DeleteDetailTextures();
   void CollectItems(Engine& engine);
   void Sweep();
 
@@ -160,6 +166,14 @@ class GlRenderBackend : public RenderBackend {
   std::map<std::string, GpuTexture> textures_;
   std::map<std::string, GpuTexture> texts_;
   std::string textureKey_;  // reused: no allocation per look-up
+  // The detail texture array: its layers' pictures (all kDetailSize square, kept to upload
+  // the array again when one is added) and names.
+  static constexpr int kDetailSize = 64;
+  GLuint detailArray_ = 0;
+  std::vector<std::string> detailPaths_;  // [layer]; layer 0 is the neutral one ("")
+  std::vector<std::vector<uint8_t>> detailPixels_;
+  std::map<std::string, int> detailMissing_;  // pictures not found: looked for once
+  bool detailLayersSet_ = false;
   std::vector<DrawItem> items_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<const StaticBatches::Track*> rendererTracks_;  // renderers_[i]'s

@@ -84,7 +84,7 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
     state_.Enable(GL_BLEND, b.blended);
     state_.BindTexture(0, b.texture);
     glDrawArrays(GL_TRIANGLES, b.first, b.count);
-    ++stats.drawCalls;
+    ++stats.drawCalls, ++stats.uiDraws;
   }
   state_.Enable(GL_SCISSOR_TEST, false);
   state_.Enable(GL_BLEND, false);

@@ -32,7 +32,7 @@ struct DrawRecord {
   int twoSided;
   float tiling[2];
   int lightCount;
-  float pad;
+  float detailLayer;  // a single mesh's layer in the detail texture array
   float lightPos[4][4];
   float lightColor[4][4];
   float lightDir[4][4];

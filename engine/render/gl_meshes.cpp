@@ -10,9 +10,12 @@ namespace km {
 
 GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
                                                      const std::vector<Color>* colors,
-                                                     const std::vector<Vec4>* materials) {
+                                                     const std::vector<Vec4>* materials,
+                                                     const std::vector<float>* detailLayers) {
   GpuMesh g;
-  const int stride = colors ? (materials ? 16 : 12) : 8;
+  // Position, normal, uv; then a merged mesh's colour, emission + smoothness and detail layer.
+  const bool layers = colors && materials && detailLayers;
+  const int stride = colors ? (materials ? (layers ? 17 : 16) : 12) : 8;
   std::vector<float> v;
   v.reserve(m.positions.size() * size_t(stride));
   for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -25,6 +28,7 @@ GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
       if (materials) {
         Vec4 e = i < materials->size() ? (*materials)[i] : Vec4{};
         v.insert(v.end(), {e.x, e.y, e.z, e.w});
+        if (layers) v.push_back(i < detailLayers->size() ? (*detailLayers)[i] : 0.0f);
       }
     }
   }
@@ -50,6 +54,10 @@ GlRenderBackend::GpuMesh GlRenderBackend::UploadMesh(const MeshData& m,
   if (colors && materials) {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(48));
+  }
+  if (layers) {
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(64));
   }
   state_.BindVertexArray(0);
   g.count = GLsizei(m.indices.size());
@@ -82,6 +90,10 @@ void GlRenderBackend::CollectItems(Engine& engine) {
   std::vector<MeshRenderer*>& renderers = renderers_;
   engine.FindObjectsOfType(renderers);
   rendererTracks_.clear();
+  if (!detailLayersSet_) {
+    static_.SetDetailLayers([this](const std::string& path) { return DetailLayer(path); });
+    detailLayersSet_ = true;
+  }
   for (MeshRenderer* r : renderers)
     rendererTracks_.push_back(
         &static_.Observe(*r, PoseStamp(r->entity()), r->entity().Layer()));
@@ -90,7 +102,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     batchMeshes_.clear();
     ++batchesVersion_;
     for (const StaticBatches::Batch& b : static_.Batches())
-      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors, &b.materials));
+      batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors, &b.materials, &b.detailLayers));
     MakeCasterCells();
     static_.ReleaseMeshes();  // the GL buffers hold them now
   }

@@ -139,7 +139,7 @@ void GlRenderBackend::DrawParticles(const CameraPlan& plan, FrameStats& stats) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, axis)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(ParticleInstance, rgba)));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n));
-    ++stats.drawCalls;
+    ++stats.drawCalls, ++stats.particleDraws;
     stats.triangles += int(n) * 2;
   }
   state_.DepthMask(true);

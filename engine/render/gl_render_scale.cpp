@@ -99,7 +99,7 @@ void GlRenderBackend::Upscale(int width, int height, FrameStats& stats) {
   state_.BindTexture(0, sceneColor_);
   state_.BindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
+  ++stats.drawCalls, ++stats.uiDraws;
 }
 
 void GlRenderBackend::DeleteSceneTarget() {

@@ -101,13 +101,18 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
         ++n;
       }
     d.lightCount = n;
-    GpuTexture* tex = r.texture.Empty() ? nullptr : Texture(r.texture.path, true);
+    // A detail texture is a layer of the detail array (a merged mesh names its members' per
+    // vertex); other pictures are textures of their own.
+    const bool detail = r.detailTexture && !r.texture.Empty();
+    const int detailLayer = !detail ? -1 : it.vertexColors ? 0 : DetailLayer(r.texture.path);
+    GpuTexture* tex = r.texture.Empty() || detail ? nullptr : Texture(r.texture.path, true);
     // Meshes wholly outside the shadow map would look it up only to find no shadow there.
     const bool shadowed = shadowOn && r.receiveShadows && !r.unlit && shadowReach.Visible(it.centre, it.radius);
     // Merged meshes are cut on the lighting grid, and a mesh no wider than a grid square is
     // as finely lit: both take their lamps per vertex.
     const bool vertexLights = it.vertexColors || it.radius <= StaticBatches::kLightGrid;
-    const GLuint program = LitVariant(r.unlit, tex != nullptr, shadowed, n, vertexLights, r.detailTexture);
+    const GLuint program =
+        LitVariant(r.unlit, tex != nullptr || detailLayer >= 0, shadowed, n, vertexLights, detailLayer >= 0);
     std::memcpy(d.model, it.model, sizeof d.model);
     for (int col = 0; col < 3; ++col)
       for (int row = 0; row < 3; ++row) d.normal[col * 4 + row] = it.normal[col * 3 + row];
@@ -119,9 +124,14 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
       Put3(d.emission, r.emission * r.emissionIntensity);
       d.smoothness = Clamp01(r.smoothness);
     }
-    d.tiling[0] = r.textureTiling.x, d.tiling[1] = r.textureTiling.y;
+    // A merged mesh's tiling is in its uvs.
+    const Vec2 tiling = it.vertexColors ? Vec2{1, 1} : r.textureTiling;
+    d.tiling[0] = tiling.x, d.tiling[1] = tiling.y;
+    d.detailLayer = float(std::max(detailLayer, 0));
     d.twoSided = it.twoSided ? 1 : 0;
-    planned_.push_back({&it, program, tex ? tex->id : whiteTex_, AddRecord(&d, sizeof d)});
+    // Detail draws read the array, bound for the whole pass (0: unit 0 left as it is).
+    const GLuint picture = tex ? tex->id : detailLayer >= 0 ? 0 : whiteTex_;
+    planned_.push_back({&it, program, picture, AddRecord(&d, sizeof d)});
   };
 
   auto& order = sortScratch_;
@@ -165,18 +175,19 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
   state_.DepthFunc(GL_LESS);
   state_.Enable(GL_BLEND, false);
   if (shadowValid_) state_.BindTexture(1, movingShadows_ ? shadowTex_ : staticShadowTex_);
+  if (detailArray_) state_.BindTextureArray(2, detailArray_);
 
   auto draw = [&](const PlannedDraw& pd) {
     const DrawItem& it = *pd.item;
     state_.UseProgram(pd.program);
-    state_.BindTexture(0, pd.texture);
+    if (pd.texture) state_.BindTexture(0, pd.texture);
     // Primitives are closed and wound outward; inline meshes may be seen from both sides.
     state_.Enable(GL_CULL_FACE, !it.twoSided);
     state_.FrontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.BindUniformRange(gl::kDrawBinding, frameUbo_, GLintptr(pd.record), sizeof(gl::DrawRecord));
     state_.BindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    ++stats.drawCalls, ++stats.meshDraws;
     stats.triangles += it.mesh->count / 3;
   };
   for (size_t i = plan.opaqueBegin; i < plan.opaqueEnd; ++i) draw(planned_[i]);
@@ -188,14 +199,14 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
     state_.UseProgram(skyProgram_);
     state_.BindVertexArray(skyDome_.vao);
     glDrawElements(GL_TRIANGLES, skyDome_.count, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    ++stats.drawCalls, ++stats.skyDraws;
     if (plan.glow) {
       state_.Enable(GL_BLEND, true);
       state_.BlendFunc(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
       state_.UseProgram(sunProgram_);
       state_.BindVertexArray(emptyVao_);
       glDrawArrays(GL_TRIANGLES, 0, 6);
-      ++stats.drawCalls;
+      ++stats.drawCalls, ++stats.skyDraws;
       state_.Enable(GL_BLEND, false);
     }
     state_.DepthMask(true);

@@ -5,7 +5,8 @@
 namespace km::gl {
 
 // Variants by define: UNLIT, TEXTURE, DETAIL (the texture scales the colour around mid grey,
-// so a detail-textured mesh stays FLAT below and adds one look-up a pixel), SHADOWS, LIGHTS (0, or 1 for up to four point and spot
+// so a detail-textured mesh stays FLAT below and adds one look-up a pixel; every detail
+// texture is a layer of one array, named per vertex in merged meshes), SHADOWS, LIGHTS (0, or 1 for up to four point and spot
 // lights, counted by uLightCount: one program whatever the count, so no lamp coming into reach
 // stalls a ride to compile another). llvmpipe runs
 // every branch of a shader, so work a draw does not need is compiled out, not skipped.
@@ -43,7 +44,7 @@ layout(std140) uniform DrawBlock {
   vec4 uColor;
   vec3 uAlbedo;   float uSmoothness;  // uColor in linear terms
   vec3 uEmission; int uTwoSided;
-  vec2 uTiling;   int uLightCount; float uPad8;
+  vec2 uTiling;   int uLightCount; float uDetailLayer;  // its layer in the detail array
   vec4 uLightPos[4];    // xyz, range
   vec4 uLightColor[4];  // rgb times intensity (linear), kind (1 point, 2 spot)
   vec4 uLightDir[4];    // spot direction, cosine of the half cone
@@ -83,6 +84,10 @@ layout(location = 3) in vec4 aColor;  // merged meshes' colours; white for the o
 // Merged meshes' emission (rgb) and smoothness (a), added to the draw's (0 for merged
 // meshes); 0 for the others.
 layout(location = 4) in vec4 aMaterial;
+#if TEXTURE && DETAIL
+layout(location = 5) in float aLayer;  // merged meshes' detail layers; 0 for the others
+flat out float vLayer;
+#endif
 #if SHADOWS
 out vec3 vShadowPos;  // shadow map coordinates, depth biased
 #endif
@@ -191,6 +196,9 @@ void main() {
 #endif
   vEmission = emission;
 #endif
+#if TEXTURE && DETAIL
+  vLayer = aLayer + uDetailLayer;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -211,7 +219,8 @@ in float vAlpha;
 #if TEXTURE
 in vec2 vUv;
 in float vFog;
-uniform sampler2D uTexture;
+flat in float vLayer;
+uniform sampler2DArray uDetail;  // textured FLAT meshes wear a detail texture
 #endif
 
 void main() {
@@ -223,7 +232,7 @@ void main() {
 #endif
 #if TEXTURE
   // The detail map scales the finished colour (mid grey: unchanged), then the fog.
-  c = mix(c * texture(uTexture, vUv).rgb * 2.0, uFogColor * uExposure, vFog);
+  c = mix(c * texture(uDetail, vec3(vUv, vLayer)).rgb * 2.0, uFogColor * uExposure, vFog);
 #endif
   fragColor = vec4(c, vAlpha);
 }
@@ -246,10 +255,17 @@ in vec3 vSun;
 in vec3 vSpec;
 #endif
 in vec3 vEmission;
+#if TEXTURE && DETAIL
+flat in float vLayer;
+uniform sampler2DArray uDetail;
+#else
 uniform sampler2D uTexture;
+#endif
 
 void main() {
-#if TEXTURE
+#if TEXTURE && DETAIL
+  vec4 tex = texture(uDetail, vec3(vUv, vLayer));
+#elif TEXTURE
   vec4 tex = texture(uTexture, vUv);
   tex.rgb /= max(tex.a, 1e-4);  // stored premultiplied
 #if DETAIL
@@ -431,6 +447,7 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
   // OpenGL ES 3.0 takes the same sources with its own first line and default precisions.
   const std::string head = gEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+                                 "precision highp sampler2DArray;\n"
                                : "#version 330 core\n";
   std::string v = head + defines + kBlocks + common + vertex;
   std::string f = head + defines + kBlocks + common + fragment;

@@ -244,7 +244,7 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
     for (const CasterCell* cell : staticCasters_) {
       state_.BindVertexArray(cell->vao);
       glDrawArrays(GL_TRIANGLES, 0, cell->count);
-      ++stats.drawCalls;
+      ++stats.drawCalls, ++stats.shadowDraws;
     }
     staticShadowStale_ = false;
     liveStale_ = true;
@@ -269,7 +269,7 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
     const size_t bytes = movingVerts_.size() * sizeof(float);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), movingVerts_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(movingVerts_.size() / 3));
-    ++stats.drawCalls;
+    ++stats.drawCalls, ++stats.shadowDraws;
   }
   state_.Enable(GL_POLYGON_OFFSET_FILL, false);
 }

@@ -60,9 +60,21 @@ class State {
     textures_[unit] = t;
     glBindTexture(GL_TEXTURE_2D, t);
   }
+  // Texture arrays have their own binding on each unit.
+  void BindTextureArray(int unit, GLuint t) {
+    if (arrays_[unit] == t) return;
+    if (activeUnit_ != unit) {
+      activeUnit_ = unit;
+      glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    }
+    arrays_[unit] = t;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t);
+  }
   // A texture was deleted: a new one may get its name.
   void TextureGone(GLuint t) {
     for (GLuint& b : textures_)
+      if (b == t) b = ~0u;
+    for (GLuint& b : arrays_)
       if (b == t) b = ~0u;
   }
   void BindFramebuffer(GLuint f) {
@@ -109,6 +121,7 @@ class State {
   GLenum blend_[4] = {0, 0, 0, 0};
   GLuint program_ = ~0u, vao_ = ~0u, arrayBuffer_ = ~0u, framebuffer_ = ~0u;
   GLuint textures_[2] = {~0u, ~0u};
+  GLuint arrays_[3] = {~0u, ~0u, ~0u};
   int activeUnit_ = -1;
   int viewport_[4] = {-1, -1, -1, -1}, scissor_[4] = {-1, -1, -1, -1};
   Range ranges_[2];

@@ -14,7 +14,12 @@
 namespace km {
 
 struct FrameStats {
-  int drawCalls = 0;
+  int drawCalls = 0;  // all of them; by pass below
+  int shadowDraws = 0;    // into the sun's shadow map
+  int meshDraws = 0;      // the cameras' meshes (merged batches and single meshes)
+  int skyDraws = 0;       // the sky dome and the sun's glow
+  int particleDraws = 0;
+  int uiDraws = 0;        // the canvas, and the scaled 3D view brought up to the screen
   int triangles = 0;
   int cameras = 0;
 };

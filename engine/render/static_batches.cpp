@@ -20,14 +20,17 @@ struct MaterialBytes {
   explicit MaterialBytes(const MeshRenderer& r, int layer) {
     auto add = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
     auto addf = [&](float f) { add(&f, sizeof f); };
-    // The colour, emission and smoothness go per vertex: meshes differing only in those
-    // share a batch.
-    for (float f : {r.color.a, r.textureTiling.x, r.textureTiling.y}) addf(f);
+    // The colour, emission and smoothness go per vertex, the tiling into the uvs, and a
+    // detail texture is a layer of the texture array named per vertex: meshes differing
+    // only in those share a batch. Whether a mesh wears a detail texture at all still
+    // parts them, so plain pixels never pay for a look-up.
+    addf(r.color.a);
+    const bool detail = r.detailTexture && !r.texture.Empty();
     const char flags[5] = {char(r.castShadows), char(r.receiveShadows), char(r.unlit),
-                           char(StaticBatches::TwoSided(r)), char(r.detailTexture)};
+                           char(StaticBatches::TwoSided(r)), char(detail)};
     add(flags, sizeof flags);
     add(&layer, sizeof layer);
-    bytes += r.texture.path;
+    if (!detail) bytes += r.texture.path;
   }
 };
 
@@ -226,6 +229,7 @@ void StaticBatches::ReleaseMeshes() {
     b.mesh = MeshData{};
     std::vector<Color>().swap(b.colors);
     std::vector<Vec4>().swap(b.materials);
+    std::vector<float>().swap(b.detailLayers);
   }
 }
 
@@ -273,6 +277,13 @@ void StaticBatches::Rebuild() {
     const Color e = m.r->emission * m.r->emissionIntensity;
     const Vec4 look{e.r, e.g, e.b, std::clamp(m.r->smoothness, 0.0f, 1.0f)};
     const Mat4& model = m.t->model;
+    // The member's detail layer, and its tiling put into the uvs so the batch draws with
+    // none: the shader takes (u, 1 - v) * tiling, so v goes to 1 - (1 - v) * tiling.
+    float detailLayer = 0;
+    if (m.r->detailTexture && !m.r->texture.Empty() && detailLayers_)
+      detailLayer = float(std::max(0, detailLayers_(m.r->texture.path)));
+    const Vec2 tiling = m.r->textureTiling;
+    auto tiled = [&tiling](Vec2 uv) { return Vec2{uv.x * tiling.x, 1 - (1 - uv.y) * tiling.y}; };
     // Normals go through the inverse transpose of the model's 3 x 3 part.
     float a[9];
     for (int c = 0; c < 3; ++c)
@@ -304,7 +315,7 @@ void StaticBatches::Rebuild() {
       Key key{material, int(std::floor(centroid.x / cell)), int(std::floor(centroid.z / cell))};
       if (cell != kCellSize) key.cx += 1 << 20;  // apart from the ordinary cells' numbers
       auto [at, added] = index.try_emplace(key, batches_.size());
-      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, {}, Vec3{}, 0});
+      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, {}, {}, Vec3{}, 0});
       return at->second;
     };
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -327,9 +338,10 @@ void StaticBatches::Rebuild() {
             if (added) {
               b.mesh.positions.push_back(k.p);
               b.mesh.normals.push_back(k.n);
-              b.mesh.uvs.push_back(k.uv);
+              b.mesh.uvs.push_back(tiled(k.uv));
               b.colors.push_back(m.r->color);
               b.materials.push_back(look);
+              b.detailLayers.push_back(detailLayer);
             }
             corners.push_back(found->second);
           }
@@ -347,9 +359,10 @@ void StaticBatches::Rebuild() {
           remap[v] = int(b.mesh.positions.size());
           b.mesh.positions.push_back(world[v]);
           b.mesh.normals.push_back(normals[v]);
-          b.mesh.uvs.push_back(v < mesh.uvs.size() ? mesh.uvs[v] : Vec2{});
+          b.mesh.uvs.push_back(tiled(v < mesh.uvs.size() ? mesh.uvs[v] : Vec2{}));
           b.colors.push_back(m.r->color);
           b.materials.push_back(look);
+          b.detailLayers.push_back(detailLayer);
         }
         b.mesh.indices.push_back(uint32_t(remap[v]));
       }

@@ -6,11 +6,16 @@
 // course. Merged and cut, a cell's grass is one draw lit only by the lamps near it, and
 // cells out of view or out of the shadow map's reach are skipped whole.
 //
+// Detail textures do not split batches: each member's is named per vertex by its layer in
+// the drawing's texture array (see SetDetailLayers), and its tiling is put into the uvs.
+//
 // Nothing is marked static by hand: a mesh is merged once it has kept its place, mesh and
 // material for a moment. A merged mesh that then changes is taken out (the batches are
 // rebuilt) and is drawn on its own from then on.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +39,7 @@ class StaticBatches {
     MeshData mesh;  // world space
     std::vector<Color> colors;  // per vertex: the members' colours (the material's is not used)
     std::vector<Vec4> materials;  // per vertex: emission (rgb, times its intensity), smoothness
+    std::vector<float> detailLayers;  // per vertex: the detail texture's layer (0 for none)
     Vec3 centre;
     float radius;
   };
@@ -61,6 +67,11 @@ class StaticBatches {
   // Whether `r` is drawn by a batch (valid after Settle).
   bool Merged(const MeshRenderer* r) const;
   const std::vector<Batch>& Batches() const { return batches_; }
+  // Where a detail texture (its resource path) sits in the drawing's texture array; -1 when
+  // it has none (the member then takes layer 0, the neutral one). Without it every member
+  // takes layer 0. Asked only while batches are built.
+  using DetailLayers = std::function<int(const std::string& path)>;
+  void SetDetailLayers(DetailLayers layers) { detailLayers_ = std::move(layers); }
   // Frees the batches' vertices (once uploaded); their bounds and materials stay.
   void ReleaseMeshes();
   void Clear();
@@ -73,6 +84,7 @@ class StaticBatches {
 
   std::unordered_map<const MeshRenderer*, Track> tracks_;
   std::vector<Batch> batches_;
+  DetailLayers detailLayers_;
   long long frame_ = 0;
   bool dirty_ = false;
 };

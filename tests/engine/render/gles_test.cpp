@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kW = 160, kH = 120;
 
-// A lit floor, a red box with its shadow, a lamp, a textured-free UI rectangle.
+// A lit floor wearing a detail texture, a red box with its shadow, a lamp, a texture-free UI
+// rectangle.
 bool DrawScene(bool es, PixelImage& out, std::string& error, bool& esContext) {
   GlWindowOptions o;
   o.offscreen = true;
@@ -51,7 +52,18 @@ bool DrawScene(bool es, PixelImage& out, std::string& error, bool& esContext) {
     lamp->color = {0.2f, 0.4f, 1, 1};
     Entity* floorE = engine.CreateEntity("Floor");
     floorE->transform().SetLocalScale({30, 0.1f, 30});
-    floorE->AddComponent<MeshRenderer>();
+    // A detail texture (a strong checker), so the texture array is drawn on both.
+    PixelImage checker{16, 16, {}};
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t v = (x / 8 + y / 8) % 2 ? 60 : 200;
+        checker.rgba.insert(checker.rgba.end(), {v, v, v, 255});
+      }
+    r.SetImage("Runtime/floorChecker", checker);
+    auto* floor = floorE->AddComponent<MeshRenderer>();
+    floor->texture = {"Runtime/floorChecker"};
+    floor->detailTexture = true;
+    floor->textureTiling = {3, 3};
     Entity* boxE = engine.CreateEntity("Box");
     boxE->transform().SetPosition({0, 1, 0});
     boxE->transform().SetLocalScale({2, 2, 2});
