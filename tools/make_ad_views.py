@@ -7,7 +7,7 @@ touch targets at least 64)."""
 import json
 import os
 
-INK, INK_SOFT, CLOUD = "#1b2a4a", "#5b6577", "#ffffff"
+INK, INK_SOFT, CLOUD, DIM = "#1b2a4a", "#5b6577", "#ffffff", "#00000099"
 
 
 def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100)):
@@ -94,7 +94,7 @@ def full_view():
     ])
     card["components"][0]["fields"]["anchoredPosition"] = [0, 36]
     fields = {
-        "NativeAd": P[:-1], "AdImageGroup": P + "AdImageGroup", "AdImage": P + "AdImageGroup/AdImage",
+        "NativeAd": P[:-1], "NativeAdBackdrop": "ADCanvasInfo/NativeAdBackdrop", "AdImageGroup": P + "AdImageGroup", "AdImage": P + "AdImageGroup/AdImage",
         "AdTextGroup": P + "AdTextGroup", "AdSmallGroup": P + "AdSmallGroup",
         "AdSmallImage": P + "AdSmallGroup/AdSmallImage", "AdThreeGroup": P + "AdThreeGroup",
         "AdThreeImages": [P + "AdThreeGroup/AdThreeImage%d" % i for i in (1, 2, 3)],
@@ -107,7 +107,9 @@ def full_view():
             "components": [stretch(), {"type": "Canvas", "fields": {
                 "referenceResolution": [1024, 576], "matchWidthOrHeight": 1, "sortOrder": 900}},
                 {"type": "ADCanvasInfo", "fields": fields}],
-            "children": [card]}
+            # First the dim backdrop (as behind a dialog), which keeps taps off the screen
+            # behind; hidden with the card.
+            "children": [node("NativeAdBackdrop", [stretch(), image("Pictures/white", DIM)]), card]}
 
 
 def small_button(name, x, ch, en):
@@ -194,7 +196,7 @@ def automatic_video():
 
 def ad_mask():
     """The ad mask: the dim backdrop over the whole screen (it takes every tap) with a line."""
-    view = node("View", [stretch(), image("Pictures/white", "#00000099")], [
+    view = node("View", [stretch(), image("Pictures/white", DIM)], [
         node("Label", [rect(size=(700, 60)), text(30, CLOUD, bold=True), lang("广告加载中...", "Loading the ad...")]),
     ])
     return overlay("NexaADMask", 950, {"View": "NexaADMask/View"}, [view])

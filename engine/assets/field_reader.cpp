@@ -187,9 +187,11 @@ const json* FieldReader::Take(const char* name) {
 }
 
 void FieldReader::Finish() {
-  for (auto& [key, value] : fields_.items())
+  for (auto& item : fields_.items()) {
+    const std::string& key = item.key();
     if (std::none_of(ctx_.seen.begin(), ctx_.seen.end(), [&](const char* n) { return key == n; }))
       Log::Warning(ctx_.asset + ": " + Place() + ": unknown field '" + Quote(key) + "' is ignored");
+  }
 }
 
 template <class T>

@@ -209,6 +209,10 @@ unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepa
     refuse("only http and https addresses are fetched");
     return id;
   }
+  if (impl_->limits.offline) {
+    refuse("this run fetches nothing (offline)");
+    return id;
+  }
   if (!impl_->multi) {
     refuse("no transfer engine");
     return id;

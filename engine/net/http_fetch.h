@@ -21,6 +21,9 @@ struct FetchLimits {
   long connectTimeoutMs = 5000;
   long totalTimeoutMs = 15000;
   size_t maxParallel = 16;  // transfers at once; further requests wait their turn
+  // Every address refused (answered at the next poll): a run that must reach no network,
+  // such as the fuzz programs that feed made-up records through the ad views.
+  bool offline = false;
 };
 
 struct FetchResult {

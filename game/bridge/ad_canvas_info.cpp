@@ -12,6 +12,7 @@ KM_REGISTER_COMPONENT(ADCanvasInfo);
 
 void ADCanvasInfo::VisitFields(FieldVisitor& v) {
   v.Field("NativeAd", NativeAd);
+  v.Field("NativeAdBackdrop", NativeAdBackdrop);
   v.Field("AdImageGroup", AdImageGroup);
   v.Field("AdImage", AdImage);
   v.Field("AdTextGroup", AdTextGroup);
@@ -57,7 +58,7 @@ void ADCanvasInfo::OnCreate() {
   if (AdCloseBtn) Bind(&AdCloseBtn->entity(), &ADCanvasInfo::clickNativeCloseBg);
   Bind(AdCloseIcon.Get(), &ADCanvasInfo::onNativeClose);
   infoNative();
-  SetActive(NativeAd, false);
+  ShowCard(false);
 }
 
 void ADCanvasInfo::OnStart() {
@@ -70,6 +71,11 @@ void ADCanvasInfo::OnStart() {
 
 void ADCanvasInfo::OnUpdate() {
   if (pictures_) pictures_->Poll();
+}
+
+void ADCanvasInfo::ShowCard(bool shown) {
+  SetActive(NativeAd, shown);
+  SetActive(NativeAdBackdrop, shown);
 }
 
 AdMediaParts ADCanvasInfo::Media() {
@@ -100,13 +106,13 @@ void ADCanvasInfo::showNativeAD(const NexaNaviteAdData& record) {
   AdTextGroupBtn = record.config.isTextBtn;
   AdCloseIconBtn = record.config.closeBgBtn;
   if (!Media().Show(item, *pictures_, num)) return;
-  SetActive(NativeAd, true);
+  ShowCard(true);
   adId = item.adId;
   ClientIdeSystem::Control("reportAdShow", adId);
 }
 
 void ADCanvasInfo::onCallNativeClose() {
-  SetActive(NativeAd, false);
+  ShowCard(false);
   infoNative();
 }
 
@@ -122,7 +128,7 @@ void ADCanvasInfo::onNativeDownload() {
 
 void ADCanvasInfo::onNativeClose() {
   Log::Info("关闭广告");
-  SetActive(NativeAd, false);
+  ShowCard(false);
   infoNative();
   ClientIdeSystem::Control("reportAdclose", adId);
 }

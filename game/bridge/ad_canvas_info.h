@@ -16,6 +16,9 @@ class ADCanvasInfo : public NativeAdView {
  public:
   KM_COMPONENT(ADCanvasInfo)
   Ref<Entity> NativeAd;
+  // The dim backdrop over the screen behind the card: up while the card is, and it takes
+  // the taps meant for the screen behind (optional; a layout without one shows the card bare).
+  Ref<Entity> NativeAdBackdrop;
   Ref<Entity> AdImageGroup;
   Ref<Image> AdImage;
   Ref<Entity> AdTextGroup;
@@ -56,6 +59,7 @@ class ADCanvasInfo : public NativeAdView {
 
  private:
   AdMediaParts Media();
+  void ShowCard(bool shown);  // the card and its backdrop together
   void Bind(Entity* e, void (ADCanvasInfo::*action)());
   std::unique_ptr<AdPictures> pictures_;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -91,7 +92,9 @@ void LoopbackPictureServer::Run() {
     if (it == state_->files.end()) {
       reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     } else {
-      reply = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+      bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+      reply = std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + (jpeg ? "image/jpeg" : "image/png") +
+              "\r\nContent-Length: " +
               std::to_string(it->second.size()) + "\r\nConnection: close\r\n\r\n" + it->second;
     }
     for (size_t sent = 0; sent < reply.size();) {
@@ -105,17 +108,18 @@ void LoopbackPictureServer::Run() {
 
 namespace {
 
-// Served path -> picture resource.
+// Served path -> picture resource (a path's ending is its file's).
 const std::pair<const char*, const char*> kPictures[] = {
     {"/big.png", "Pictures/default_loading"}, {"/small.png", "Pictures/AppIcon"},
     {"/one.png", "Pictures/coin"},            {"/two.png", "Pictures/energy"},
     {"/three.png", "Pictures/gift"},          {"/icon.png", "Pictures/AppIcon"},
+    {"/photo.jpg", "Pictures/ad_photo"},  // made as a JPEG at build time
 };
 
 // The served bytes of an asset picture; empty (its address then answers 404) when it is
 // missing or larger than a download may be.
-std::string ReadPicture(const char* resource) {
-  auto file = Resources::FindFile(resource, {".png"});
+std::string ReadPicture(const char* resource, const char* ending) {
+  auto file = Resources::FindFile(resource, {ending});
   if (!file) {
     Log::Error(std::string("desktop SDK: no picture '") + resource + "' to serve");
     return {};
@@ -135,8 +139,8 @@ struct SampleServer : Service {
 }  // namespace
 
 const std::vector<std::string>& NativeAdSampleForms() {
-  static const std::vector<std::string> forms = {"big",  "video", "small",    "three",
-                                                 "text", "icon",  "icon-card"};
+  static const std::vector<std::string> forms = {"big",  "video", "small",     "three",
+                                                 "text", "icon",  "icon-card", "big-jpeg"};
   return forms;
 }
 
@@ -147,6 +151,8 @@ std::optional<NativeAdSample> MakeNativeAdSample(const std::string& form,
   std::vector<std::string> pictures;
   if (form == "big")
     type = 2, pictures = {url("/big.png")};
+  else if (form == "big-jpeg")
+    type = 2, pictures = {url("/photo.jpg")};
   else if (form == "video")
     type = 6, pictures = {url("/big.png")};
   else if (form == "small" || form == "icon-card")
@@ -188,7 +194,8 @@ std::optional<NativeAdSample> NativeAdSampleOf(Engine& engine, const std::string
   auto& slot = engine.Service<SampleServer>();
   if (!slot.server) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (auto& [path, resource] : kPictures) files.emplace_back(path, ReadPicture(resource));
+    for (auto& [path, resource] : kPictures)
+      files.emplace_back(path, ReadPicture(resource, std::strrchr(path, '.')));
     slot.server = LoopbackPictureServer::Start(std::move(files));
     if (!slot.server) Log::Error("desktop SDK: cannot open the loopback picture address");
   }
@@ -217,7 +224,7 @@ std::optional<std::vector<std::string>> ParseNativeAdForms(const std::string& te
     size_t comma = text.find(',', start);
     std::string form = text.substr(start, comma == std::string::npos ? comma : comma - start);
     if (std::find(known.begin(), known.end(), form) == known.end()) {
-      error = "no native-ad form '" + Quote(form) + "' (big, video, small, three, text, icon, icon-card or all)";
+      error = "no native-ad form '" + Quote(form) + "' (big, video, small, three, text, icon, icon-card, big-jpeg or all)";
       return std::nullopt;
     }
     forms.push_back(form);
@@ -230,7 +237,7 @@ std::optional<std::vector<std::string>> ParseNativeAdForms(const std::string& te
 namespace {
 ScenarioRegistrar nativeAd{
     "sdk-native-ad",
-    "sdk-native-ad big|video|small|three|text|icon|icon-card (the stand-in offers a sample native ad)",
+    "sdk-native-ad big|video|small|three|text|icon|icon-card|big-jpeg (the stand-in offers a sample native ad)",
     [](ScenarioContext& ctx, const auto& a) {
       ScenarioContext::Arity(a, 1, 1, "sdk-native-ad FORM");
       if (!OfferNativeAdSample(ctx.engine(), a[0]))

@@ -13,7 +13,8 @@
 namespace km::game {
 
 // The sample forms: "big", "video", "small", "three", "text", "icon" (the mini icon of the
-// icon view) and "icon-card" (a card in the icon view).
+// icon view), "icon-card" (a card in the icon view) and "big-jpeg" (the big picture sent as
+// a JPEG, as many ad networks send photographs).
 const std::vector<std::string>& NativeAdSampleForms();
 
 // Serves a fixed set of files (by path) on 127.0.0.1 at a port the system picks; GET only,

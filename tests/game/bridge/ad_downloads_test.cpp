@@ -12,11 +12,15 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/host/picture.h"
 #include "engine/net/http_fetch.h"
 #include "game/bridge/ad_canvas_icon_info.h"
 #include "game/bridge/ad_canvas_info.h"
+#include "game/bridge/ad_records.h"
 #include "game/bridge/desktop_native_ads.h"
 #include "tests/game/bridge/bridge_fixture.h"
 
@@ -210,6 +214,31 @@ TEST(HttpFetch, TransfersAndTheirStepRunOutsideThePolls) {
   EXPECT_EQ(fetcher.Pending(), 0u);
 }
 
+// An offline fetcher answers every address, a live local one included, with a refusal at
+// the next poll and never starts a transfer (its off-frame step never runs).
+TEST(HttpFetch, AnOfflineFetcherRefusesEveryAddress) {
+  PictureServer server;
+  ASSERT_GT(server.port(), 0);
+  net::FetchLimits limits;
+  limits.offline = true;
+  net::HttpFetcher fetcher(limits);
+  std::vector<net::FetchResult> got;
+  bool stepRan = false;
+  for (const std::string& url : {server.Url("/pic.png"), std::string("https://example.org/a.png")})
+    fetcher.Get(url, [&](net::FetchResult r) { got.push_back(std::move(r)); },
+                [&](net::FetchResult&) { stepRan = true; });
+  fetcher.Poll();
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& r : got) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find("offline"), std::string::npos) << r.error;
+  }
+  EXPECT_FALSE(stepRan);
+  EXPECT_EQ(fetcher.Pending(), 0u);
+}
+
 TEST(HttpFetch, OnlyHttpAndHttpsAddressesAreFetchable) {
   for (const char* ok : {"http://a", "HTTPS://example.org/x.png", "http://127.0.0.1:8/p"})
     EXPECT_TRUE(net::IsFetchableAddress(ok)) << ok;
@@ -245,13 +274,50 @@ TEST_F(AdDownloads, TheDesktopStandInOffersSampleAdsWithTheirPictures) {
       EXPECT_FALSE(icon->Icon_AdSmallImage->sprite.Empty());
     } else {
       EXPECT_TRUE(full->NativeAd->ActiveInHierarchy());
-      if (form == "big") EXPECT_FALSE(full->AdImage->sprite.Empty());
+      if (form == "big" || form == "big-jpeg") EXPECT_FALSE(full->AdImage->sprite.Empty());
       if (form == "three")
         for (auto& e : full->AdThreeImages) EXPECT_FALSE(e->GetComponent<Image>()->sprite.Empty());
     }
   }
   EXPECT_FALSE(log.Contains(LogLevel::Error, "-----------------"));
   EXPECT_FALSE(OfferNativeAdSample(engine, "nonsense"));
+}
+
+// The JPEG sample's picture is served as a JPEG (the build made it from its PNG), decodes
+// whole, and lands in the full card's big picture.
+TEST_F(AdDownloads, TheJpegSampleComesAsAJpegAndIsShown) {
+  auto sample = NativeAdSampleOf(engine, "big-jpeg");
+  ASSERT_TRUE(sample);
+  auto record = ParseNativeAdData(sample->record);
+  ASSERT_TRUE(record && !record->adList.empty() && !record->adList[0].imgUrlList.empty());
+  const std::string address = record->adList[0].imgUrlList[0];
+  EXPECT_NE(address.find(".jpg"), std::string::npos) << address;
+
+  net::HttpFetcher fetcher;
+  net::FetchResult got;
+  bool answered = false;
+  fetcher.Get(address, [&](net::FetchResult r) { got = std::move(r), answered = true; });
+  for (int i = 0; i < 1000 && !answered; ++i) {
+    fetcher.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(answered);
+  ASSERT_TRUE(got.ok) << got.error;
+  ASSERT_GE(got.body.size(), 3u);
+  EXPECT_EQ(got.body.substr(0, 3), std::string("\xFF\xD8\xFF")) << "a JPEG file";
+  std::string error;
+  auto picture = host::DecodePicture(got.body, &error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(picture->width, 1160);
+  EXPECT_EQ(picture->height, 500);
+
+  ASSERT_TRUE(OfferNativeAdSample(engine, "big-jpeg"));
+  engine.Frame(1.0 / 60);
+  Settle();
+  EXPECT_TRUE(full->NativeAd->ActiveInHierarchy());
+  EXPECT_TRUE(full->AdImageGroup->ActiveInHierarchy());
+  EXPECT_FALSE(full->AdImage->sprite.Empty());
+  EXPECT_TRUE(log.Contains("图片加载完成1160x500"));
 }
 
 }  // namespace

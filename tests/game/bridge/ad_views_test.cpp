@@ -5,6 +5,11 @@
 // server in ad_downloads_test.cpp.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+
 #include "game/bridge/ad_canvas_icon_info.h"
 #include "game/bridge/ad_canvas_info.h"
 #include "tests/game/bridge/bridge_fixture.h"
@@ -91,6 +96,42 @@ TEST_F(AdViews, EachMediaFormIsLaidOutFromTheRecord) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "only http and https addresses are fetched-----------------"));
   EXPECT_TRUE(full->AdImage->sprite.Empty());
   EXPECT_TRUE(Active(full->NativeAd));
+}
+
+// The full card comes with the dim backdrop over the whole view behind it (it takes the taps
+// meant for the screen behind), and goes with it whichever way the card goes.
+TEST_F(AdViews, TheFullCardComesWithItsDimBackdrop) {
+  Entity* backdrop = full->NativeAdBackdrop.Get();
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_FALSE(backdrop->ActiveInHierarchy()) << "hidden until an ad shows";
+  EXPECT_EQ(backdrop->Parent(), full->NativeAd->Parent());
+  EXPECT_LT(backdrop->SiblingIndex(), full->NativeAd->SiblingIndex()) << "drawn behind the card";
+  const UiRect* r = backdrop->GetComponent<UiRect>();
+  const Image* dim = backdrop->GetComponent<Image>();
+  ASSERT_TRUE(r && dim);
+  EXPECT_EQ(r->anchorMin, (Vec2{0, 0}));
+  EXPECT_EQ(r->anchorMax, (Vec2{1, 1}));
+  EXPECT_EQ(r->sizeDelta, (Vec2{0, 0}));
+  EXPECT_NEAR(dim->color.a, 0.6f, 0.01f);
+  EXPECT_LT(dim->color.r + dim->color.g + dim->color.b, 0.01f);
+  EXPECT_TRUE(dim->raycastTarget);
+
+  struct Case {
+    const char* how;
+    std::function<void()> close;
+  } cases[] = {
+      {"the player's close", [&] { full->onNativeClose(); }},
+      {"the SDK's close", [&] { Send("hideNavite", ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Send("callNaviteData", Record(5, ""));
+    ASSERT_TRUE(Active(full->NativeAd));
+    EXPECT_TRUE(backdrop->ActiveInHierarchy());
+    c.close();
+    EXPECT_FALSE(Active(full->NativeAd));
+    EXPECT_FALSE(backdrop->ActiveInHierarchy());
+  }
 }
 
 TEST_F(AdViews, ACodeOtherThan200OrBadJsonShowsNothing) {
