@@ -35,7 +35,7 @@ struct NativeAdViewsRun {
   bool fullShown = false;             // the full view's card came up
   bool iconShown = false;             // the icon view's group came up
   bool miniIcon = false;              // ... as the mini icon
-  std::vector<std::string> groups;    // the full view's media groups that were active
+  std::vector<std::string> groups;    // the full view's media groups that were active (none: text only)
   size_t canvasItems = 0;             // what the UI canvas held with both views up
   int buttonsPressed = 0;
 };
@@ -73,9 +73,8 @@ class NativeAdViews {
     run.iconShown = icon_->Icon_NativeGroup && icon_->Icon_NativeGroup->ActiveInHierarchy();
     run.miniIcon = run.iconShown && icon_->Icon_miniAD && icon_->Icon_miniAD->ActiveInHierarchy();
     const std::pair<const char*, Entity*> groups[] = {
-        {"image", full_->AdImageGroup.Get()}, {"text", full_->AdTextGroup.Get()},
-        {"small", full_->AdSmallGroup.Get()}, {"three", full_->AdThreeGroup.Get()},
-        {"video", full_->AdVideoGroup.Get()}};
+        {"image", full_->AdImageGroup.Get()}, {"small", full_->AdSmallGroup.Get()},
+        {"three", full_->AdThreeGroup.Get()}, {"video", full_->AdVideoGroup.Get()}};
     for (auto& [name, g] : groups)
       if (run.fullShown && g && g->ActiveInHierarchy()) run.groups.push_back(name);
 

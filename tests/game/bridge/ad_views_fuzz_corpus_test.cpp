@@ -53,19 +53,20 @@ TEST_F(AdViewsFuzzCorpus, EveryStoredInputKeepsTheViewsPromises) {
 TEST_F(AdViewsFuzzCorpus, TheSeedsLayOutEachMediaFormAndIconVariant) {
   struct Case {
     const char* seed;
-    const char* group;  // the full view's active media group
-    bool miniIcon;      // the icon view shows the mini icon (else the card)
+    std::vector<std::string> groups;  // the full view's active media groups (none: text only)
+    bool miniIcon;                    // the icon view shows the mini icon (else the card)
   } cases[] = {
-      {"form_big", "image", false},   {"form_video", "video", false}, {"form_small", "small", false},
-      {"form_three", "three", false}, {"form_text", "text", false},   {"icon_mini", "text", true},
-      {"icon_card", "small", false},
+      {"form_big", {"image"}, false},   {"form_video", {"video"}, false},
+      {"form_small", {"small"}, false}, {"form_three", {"three"}, false},
+      {"form_text", {}, false},         {"icon_mini", {}, true},
+      {"icon_card", {"small"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
     NativeAdViewsRun run = views.Run(ReadInput(kFuzzRoot / "corpus" / "nativeAdViews" / c.seed));
     for (const auto& p : run.problems) ADD_FAILURE() << p;
     EXPECT_TRUE(run.fullShown);
-    EXPECT_EQ(run.groups, std::vector<std::string>{c.group});
+    EXPECT_EQ(run.groups, c.groups);
     EXPECT_TRUE(run.iconShown);
     EXPECT_EQ(run.miniIcon, c.miniIcon);
     EXPECT_GT(run.canvasItems, 0u);
