@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/host/activity.h"
+#include "tests/engine/host/inbox.h"
 #include "engine/host/picture.h"
 
 namespace km::host {
@@ -16,14 +17,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class Inbox : public Component {
- public:
-  std::vector<std::string> got;
-  bool OnMessage(const std::string& method, const std::string& text) override {
-    got.push_back(method + ":" + text);
-    return true;
-  }
-};
+using test::Inbox;
 
 class Recorder : public ActivityBackend {
  public:

@@ -13,16 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PrefsCorrupt : public testing::StoreDir {
+class PrefsCorrupt : public testing::StoreDirAtFixedTime {
  protected:
-  void SetUp() override {
-    StoreDir::SetUp();
-    Clock::Set({2026, 12, 23, 10, 15, 0});
-  }
-  void TearDown() override {
-    Clock::UseSystem();
-    StoreDir::TearDown();
-  }
   // A real store with a few hundred rows, closed.
   std::string GoodStoreBytes() {
     OpenStore();

@@ -22,16 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PrefsPassingFaults : public testing::StoreDir {
+class PrefsPassingFaults : public testing::StoreDirAtFixedTime {
  protected:
-  void SetUp() override {
-    StoreDir::SetUp();
-    Clock::Set({2026, 12, 23, 10, 15, 0});
-  }
-  void TearDown() override {
-    Clock::UseSystem();
-    StoreDir::TearDown();
-  }
   // A closed store holding `keys` keys of progress.
   void MakeStore(int keys) {
     OpenStore();

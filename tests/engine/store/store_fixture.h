@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/store/prefs.h"
 #include "engine/store/sqlite_store.h"
 
@@ -47,6 +48,19 @@ class StoreDir : public ::testing::Test {
 
   std::string dir;
   std::string path;
+};
+
+// The same, with the wall clock held at one moment (the set-aside files carry it in their names).
+class StoreDirAtFixedTime : public StoreDir {
+ protected:
+  void SetUp() override {
+    StoreDir::SetUp();
+    Clock::Set({2026, 12, 23, 10, 15, 0});
+  }
+  void TearDown() override {
+    Clock::UseSystem();
+    StoreDir::TearDown();
+  }
 };
 
 }  // namespace km::testing

@@ -7,22 +7,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
+#include "tests/engine/tween/tween_fixture.h"
 #include "engine/ui/alpha_group.h"
 
 namespace km {
 namespace {
 
-class TweenControl : public ::testing::Test {
- protected:
-  void Run(double seconds, double step = 0.01) {
-    for (double t = 0; t < seconds - 1e-9; t += step) engine.Frame(step);
-  }
-  Tween Linear(float& v, float to, float seconds) {
-    return Tweens::To<float>([&v] { return v; }, [&v](const float& x) { v = x; }, to, seconds)
-        .SetEase(Ease::Linear);
-  }
-  Engine engine;
-};
+using TweenControl = testing::TweenTest;
 
 TEST_F(TweenControl, TagsPauseResumeAndKillTheirTweensOnly) {
   float a = 0, b = 0, other = 0;

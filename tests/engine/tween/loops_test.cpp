@@ -5,21 +5,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "tests/engine/tween/tween_fixture.h"
 
 namespace km {
 namespace {
 
-class TweenLoops : public ::testing::Test {
- protected:
-  void Run(double seconds, double step = 0.01) {
-    for (double t = 0; t < seconds - 1e-9; t += step) engine.Frame(step);
-  }
-  Tween Linear(float& v, float to, float seconds) {
-    return Tweens::To<float>([&v] { return v; }, [&v](const float& x) { v = x; }, to, seconds)
-        .SetEase(Ease::Linear);
-  }
-  Engine engine;
-};
+using TweenLoops = testing::TweenTest;
 
 TEST_F(TweenLoops, BackAndForthAndRestart) {
   struct Case {

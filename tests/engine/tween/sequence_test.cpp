@@ -5,16 +5,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "tests/engine/tween/tween_fixture.h"
 
 namespace km {
 namespace {
 
-class TweenSequences : public ::testing::Test {
+class TweenSequences : public testing::TweenTest {
  protected:
-  void Run(double seconds, double step = 0.01) {
-    for (double t = 0; t < seconds - 1e-9; t += step) engine.Frame(step);
-  }
-  Engine engine;
   Entity* form = engine.CreateEntity("Form");
 };
 

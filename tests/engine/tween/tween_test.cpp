@@ -2,17 +2,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/tween/tween.h"
+#include "tests/engine/tween/tween_fixture.h"
 #include "engine/ui/alpha_group.h"
 
 namespace km {
 namespace {
 
-class Tweening : public ::testing::Test {
+class Tweening : public testing::TweenTest {
  protected:
-  void Run(double seconds, double step = 0.01) {
-    for (double t = 0; t < seconds - 1e-9; t += step) engine.Frame(step);
-  }
-  Engine engine;
   Entity* box = engine.CreateEntity("Box");
 };
 

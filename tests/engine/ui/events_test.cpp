@@ -162,13 +162,8 @@ TEST_F(UiEvents, DragMovesScrollAreaAndCancelsTheButtonClick) {
   int clicks = 0;
   Entity* view = ImageBox("View", {960, 540}, {400, 300});
   auto* sa = view->AddComponent<ScrollArea>();
-  Entity* content = engine.CreateEntity("Content", view);
-  auto* cr = content->AddComponent<UiRect>();
-  cr->anchorMin = {0, 1};
-  cr->anchorMax = {1, 1};
-  cr->pivot = {0.5f, 1};
-  cr->sizeDelta = {0, 900};
-  sa->content = cr;
+  UiRect* cr = ScrollContent(*sa, 900);
+  Entity* content = &cr->entity();
   ButtonBox("Item", {200, 850}, {300, 80}, &clicks, content);
   auto& es = engine.Service<UiEventSystem>();
   es.PointerDown(0, {960, 640});

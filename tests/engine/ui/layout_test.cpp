@@ -111,13 +111,8 @@ TEST_F(UiLayout, ScrollAreaClipsAndScrolls) {
   auto& ui = engine.Service<UiSystem>();
   Entity* view = Box("View", {960, 540}, {400, 300});
   auto* sa = view->AddComponent<ScrollArea>();
-  Entity* content = engine.CreateEntity("Content", view);
-  auto* cr = content->AddComponent<UiRect>();
-  cr->anchorMin = {0, 1};
-  cr->anchorMax = {1, 1};
-  cr->pivot = {0.5f, 1};
-  cr->sizeDelta = {0, 900};
-  sa->content = cr;
+  UiRect* cr = ScrollContent(*sa, 900);
+  Entity* content = &cr->entity();
   Entity* item = ImageBox("Item", {200, 50}, {100, 100}, content);  // bottom of the content
   ui.LayoutAll();
   EXPECT_FLOAT_EQ(sa->VerticalPosition(), 1);

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_area.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -40,6 +41,18 @@ class UiFixture : public ::testing::Test {
     auto* b = e->AddComponent<Button>();
     if (clicks) b->onClick.AddListener([clicks] { ++*clicks; });
     return b;
+  }
+  // A content rectangle `height` tall, as wide as `area`'s view and hung from its top, that
+  // the scroll area moves.
+  UiRect* ScrollContent(ScrollArea& area, float height) {
+    Entity* content = engine.CreateEntity("Content", &area.entity());
+    auto* cr = content->AddComponent<UiRect>();
+    cr->anchorMin = {0, 1};
+    cr->anchorMax = {1, 1};
+    cr->pivot = {0.5f, 1};
+    cr->sizeDelta = {0, height};
+    area.content = cr;
+    return cr;
   }
   void Frame() { engine.Frame(1.0 / 60.0); }
   void Tap(Vec2 p, int pointer = 0) {

@@ -29,12 +29,9 @@ TEST(WaveOutput, TheGameIsHeardAndAVolumeChangeTakesEffect) {
                                                       "audio-realtime 0.6\n"
                                                       "sound-stop Sounds/BikeLoop\n"
                                                       "audio-realtime 0.2\n");
+  ASSERT_NO_FATAL_FAILURE(km::test::AssertRecorded(rec));
   const fs::path& dir = rec.dir;
   const fs::path& wav = rec.wav;
-  const std::string& log = rec.log;
-  ASSERT_EQ(rec.code, 0) << log;
-  ASSERT_NE(log.find("audio: OpenAL on"), std::string::npos) << "the device did not open:\n" << log;
-  ASSERT_TRUE(fs::exists(wav)) << log;
 
   const std::string all = km::test::Shell("sox '" + wav.string() + "' -n stat");
   EXPECT_GT(km::test::SoxStat(all, "Maximum amplitude"), 0.05) << all;

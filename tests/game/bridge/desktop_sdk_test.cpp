@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/host/activity.h"
+#include "tests/engine/host/inbox.h"
 #include "engine/render/renderer.h"
 #include "game/bridge/desktop_native_ads.h"
 #include "game/bridge/desktop_sdk.h"
@@ -20,14 +21,7 @@ namespace {
 using host::Activity;
 constexpr double kFrame = 1.0 / 60.0;
 
-class Inbox : public Component {
- public:
-  std::vector<std::string> got;
-  bool OnMessage(const std::string& method, const std::string& text) override {
-    got.push_back(method + ":" + text);
-    return true;
-  }
-};
+using test::Inbox;
 
 class DesktopSdkTest : public ::testing::Test {
  protected:

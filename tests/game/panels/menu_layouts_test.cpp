@@ -12,6 +12,7 @@
 #include "game/panels/main_panel.h"
 #include "game/ui/safe_area.h"
 #include "tests/game/ride/ride_fixture.h"
+#include "tests/game/ui/canvas_box.h"
 
 namespace km::game::testing {
 namespace {
@@ -35,15 +36,6 @@ class MenuLayouts : public ::testing::Test, public RideWorld {
   }
   std::vector<SafeSizeCallback> safeRequests;
 
-  UiBox CanvasBox(const Entity& e) {
-    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
-    const UiRect& r = *e.GetComponent<UiRect>();
-    Vec2 c0 = canvas.toScreen.Apply({0, 0});
-    float scale = (canvas.toScreen.Apply(canvas.localSize) - c0).x / canvas.localSize.x;
-    Vec2 centre = (r.ScreenCenter() - c0) * (1 / scale);
-    return {centre.x - r.localSize.x / 2, centre.y - r.localSize.y / 2, r.localSize.x,
-            r.localSize.y};
-  }
   static void ForEach(Entity& e, const std::function<void(Entity&)>& fn) {
     if (!e.ActiveInHierarchy()) return;
     fn(e);

@@ -17,66 +17,14 @@
 #include "game/panels/unlock_panel.h"
 #include "game/progress/energy_refill.h"
 #include "game/ui/safe_area.h"
-#include "tests/game/menu_driver.h"
-#include "tests/game/ride/ride_fixture.h"
+#include "tests/game/menu_world.h"
 
 namespace km::game::testing {
 namespace {
 
-const DateTime kNoon{2026, 12, 24, 12, 0, 0};
-
-// Stands in for the publisher's operate-event handler, so that channel records and
-// pictures reach their callbacks.
-class TestOperateHandler : public OperateEventHandler {
- public:
-  KM_COMPONENT(TestOperateHandler)
-  void AcceptOperate(const std::string&) override {}
-};
-
-class MenuPanels : public ::testing::Test, public RideWorld, public MenuDriver {
+class MenuPanels : public MenuWorld {
  protected:
-  MenuPanels() : MenuDriver(engine) {}
-  void SetUp() override {
-    Clock::Set(kNoon);
-    Entity* receiver = engine.CreateEntity("ClientIdeMessage");
-    receiver->AddComponent<ClientIdeMessage>();
-    // The handler made from the template gives way to the test's (no default pictures).
-    if (Entity* made = receiver->Find("NexaOperate")) DestroyImmediate(made);
-    Entity* handlerEntity = engine.CreateEntity("NexaOperate", receiver);
-    handler = handlerEntity->AddComponent<TestOperateHandler>();
-    handler->defaultPictures.resize(3);
-    engine.KeepAcrossScenes(receiver);
-    sdk = game::DesktopSdk::Install(engine, settings);
-    // The safe-area inset is the panel base's business, tested with it; here the forms keep
-    // their laid-out size.
-    SetSafeSizeSource([](SafeSizeCallback) {});
-  }
-  void TearDown() override {
-    SetSafeSizeSource(nullptr);
-    Clock::UseSystem();
-  }
-
-  static BrawnManager& store() { return BrawnManager::Instance(); }
   std::string SceneName() { return engine.ActiveScene().Name(); }
-  // One frame of 1/60 s, the wall clock moving with it.
-  void MenuFrame() override {
-    Clock::Advance(1.0 / 60);
-    Frame();
-  }
-  bool Sent(const std::string& method, const std::string& text) {
-    for (auto& s : host::HostBridge::Of(engine).Sent())
-      if (s.method == method && s.text == text) return true;
-    return false;
-  }
-  bool Open(const char* key) {
-    BasePanel* p = UIManager::Instance().Find(key);
-    return p && p->entity().ActiveInHierarchy();
-  }
-  static std::string Shows(const Ref<Text>& t) { return t ? t->GetText() : "<no text>"; }
-
-  game::DesktopSdkSettings settings;
-  std::shared_ptr<game::DesktopSdk> sdk;
-  TestOperateHandler* handler = nullptr;
 };
 
 TEST_F(MenuPanels, AFreshInstallationOpensOnAFullSupplyWithNoCountdown) {

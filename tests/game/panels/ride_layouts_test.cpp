@@ -10,6 +10,7 @@
 #include "game/panels/win_panel.h"
 #include "game/ui/language_text_component.h"
 #include "tests/game/ride/ride_fixture.h"
+#include "tests/game/ui/canvas_box.h"
 
 namespace km::game::testing {
 namespace {
@@ -28,18 +29,6 @@ class RideLayouts : public RideTest {
     store.tempLevelId = 1;
   }
 
-  // The entity's laid-out rectangle in canvas units, origin at the canvas's lower-left
-  // corner: its centre as placed, its size before its own scale (buttons pulse about their
-  // centres once they have popped in).
-  UiBox CanvasBox(const Entity& e) {
-    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
-    const UiRect& r = *e.GetComponent<UiRect>();
-    Vec2 c0 = canvas.toScreen.Apply({0, 0});
-    float scale = (canvas.toScreen.Apply(canvas.localSize) - c0).x / canvas.localSize.x;
-    Vec2 centre = (r.ScreenCenter() - c0) * (1 / scale);
-    return {centre.x - r.localSize.x / 2, centre.y - r.localSize.y / 2, r.localSize.x,
-            r.localSize.y};
-  }
   UiBox CanvasArea() {
     const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
     return {0, 0, canvas.localSize.x, canvas.localSize.y};

@@ -18,49 +18,25 @@
 #include "game/panels/wear_equip.h"
 #include "game/ui/language_manager.h"
 #include "game/ui/safe_area.h"
-#include "tests/game/menu_driver.h"
-#include "tests/game/ride/ride_fixture.h"
+#include "tests/game/menu_world.h"
 
 namespace km::game::testing {
 namespace {
 
-class Shops : public ::testing::Test, public RideWorld, public MenuDriver {
+// The menu scene with the operate-event handler made from the shipped template.
+class Shops : public MenuWorld {
  protected:
-  Shops() : MenuDriver(engine) {}
+  Shops() : MenuWorld(/*stubOperateHandler=*/false) { Prefs::SetInt("FirstTestValue", 1); }
   void SetUp() override {
-    Clock::Set(DateTime{2026, 12, 24, 12, 0, 0});
-    Prefs::SetInt("FirstTestValue", 1);
-    Entity* receiver = engine.CreateEntity("ClientIdeMessage");
-    receiver->AddComponent<ClientIdeMessage>();
-    engine.KeepAcrossScenes(receiver);
-    sdk = game::DesktopSdk::Install(engine, settings);
-    SetSafeSizeSource([](SafeSizeCallback) {});
+    MenuWorld::SetUp();
     engine.LoadScene("MenuScene");
     engine.ApplyPendingSceneLoad();
     Tick(30);
-  }
-  void TearDown() override {
-    SetSafeSizeSource(nullptr);
-    Clock::UseSystem();
-  }
-  // One frame of 1/60 s, the wall clock moving with it.
-  void MenuFrame() override {
-    Clock::Advance(1.0 / 60);
-    Frame();
   }
   Button* ButtonAt(BasePanel& p, const std::string& path) {
     Entity* e = p.entity().Find(path);
     EXPECT_NE(e, nullptr) << path;
     return e ? e->GetComponent<Button>() : nullptr;
-  }
-  bool Open(const char* key) {
-    BasePanel* p = UIManager::Instance().Find(key);
-    return p && p->entity().ActiveInHierarchy();
-  }
-  bool Sent(const std::string& method, const std::string& text) {
-    for (auto& s : host::HostBridge::Of(engine).Sent())
-      if (s.method == method && s.text == text) return true;
-    return false;
   }
   bool On(const char* path) {
     Entity* e = engine.Find(path);
@@ -73,7 +49,6 @@ class Shops : public ::testing::Test, public RideWorld, public MenuDriver {
     return e && e->ActiveInHierarchy();
   }
   static bool Shows(const Ref<Button>& b) { return b && b->entity().ActiveInHierarchy(); }
-  static BrawnManager& store() { return BrawnManager::Instance(); }
   // Which of the four bikes of the stand is shown, -1 when none or several.
   int BikeOnStand() {
     int shown = -1, count = 0;
@@ -81,9 +56,6 @@ class Shops : public ::testing::Test, public RideWorld, public MenuDriver {
       if (On(("Showcase/Turntable/Bike" + std::to_string(i)).c_str())) shown = i, ++count;
     return count == 1 ? shown : -1;
   }
-
-  game::DesktopSdkSettings settings;
-  std::shared_ptr<game::DesktopSdk> sdk;
 };
 
 TEST_F(Shops, TheGarageFlipsThroughTheBikesOnTheStandAndBuysAndUsesThemInTheStore) {

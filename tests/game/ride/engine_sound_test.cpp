@@ -108,12 +108,8 @@ TEST(EngineSoundRecording, ARideIsHeardAndItsPitchRisesWithTheEngineSpeed) {
                                                       "release Canvas/GamePanel/Controls/AccelBtn\n"
                                                       "audio-realtime 0.6\n",
                                                       "--scene Level1");
-  const fs::path& dir = rec.dir;
+  ASSERT_NO_FATAL_FAILURE(test::AssertRecorded(rec));
   const fs::path& wav = rec.wav;
-  const std::string& log = rec.log;
-  ASSERT_EQ(rec.code, 0) << log;
-  ASSERT_NE(log.find("audio: OpenAL on"), std::string::npos) << "the device did not open:\n" << log;
-  ASSERT_TRUE(fs::exists(wav)) << log;
   auto window = [&](double at, double length) {
     return test::Shell("sox '" + wav.string() + "' -n trim " + std::to_string(at) + " " +
                  std::to_string(length) + " stat");
@@ -170,7 +166,7 @@ TEST(EngineSoundRecording, ARideIsHeardAndItsPitchRisesWithTheEngineSpeed) {
   std::printf("engine sound: heard %.1f-%.1f s, the engine loop %.1f-%.1f s; idle %.0f Hz, "
               "first throttle %.0f Hz, highest later %.0f Hz, after the release %.0f Hz\n",
               first * 0.1, end * 0.1, onset * 0.1, release * 0.1, idle, early, late, after);
-  fs::remove_all(dir);
+  fs::remove_all(rec.dir);
 }
 
 }  // namespace
