@@ -19,10 +19,9 @@ struct ProgramRun {
   std::string output;  // stdout and stderr together
 };
 
-// Runs the program with the data folder `dataDir` (kept: a second run sees the first's).
-inline ProgramRun RunProgramIn(const std::string& dataDir, const std::string& args) {
-  std::string cmd =
-      std::string(KM_PROGRAM) + " --headless --data-dir " + dataDir + " " + args + " 2>&1";
+// Runs a shell command, collecting what it printed (its stderr too: add " 2>&1") and its exit
+// code (-1 when it did not exit by itself, or could not be started).
+inline ProgramRun RunCommand(const std::string& cmd) {
   ProgramRun r;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     std::array<char, 4096> buf;
@@ -32,6 +31,12 @@ inline ProgramRun RunProgramIn(const std::string& dataDir, const std::string& ar
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   return r;
+}
+
+// Runs the program with the data folder `dataDir` (kept: a second run sees the first's).
+inline ProgramRun RunProgramIn(const std::string& dataDir, const std::string& args) {
+  return RunCommand(std::string(KM_PROGRAM) + " --headless --data-dir " + dataDir + " " + args +
+                    " 2>&1");
 }
 
 // Runs the program with a data folder of its own, removed afterwards.

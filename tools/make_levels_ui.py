@@ -242,12 +242,18 @@ def lost_panel():
                       "adIcon": "LostPanel/Form/NextBtn/AdIcon:Image"}, size=OUTCOME_CARD)
 
 
-def main():
-    for name, data in (("GamePanel", game_panel()), ("PausePanel", pause_panel()),
-                       ("WinPanel", win_panel()), ("LostPanel", lost_panel())):
+def write_layouts(layouts):
+    """Writes each panel layout of {name: layout} to assets/UI/<name>.json, as every UI
+    generator does (one space of indent, the texts as they are, a closing line break)."""
+    for name, data in layouts.items():
         with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
             json.dump(data, f, ensure_ascii=False, indent=1)
             f.write("\n")
+
+
+def main():
+    write_layouts({"GamePanel": game_panel(), "PausePanel": pause_panel(), "WinPanel": win_panel(),
+                   "LostPanel": lost_panel()})
 
 
 if __name__ == "__main__":

@@ -4,10 +4,8 @@ video offers GetCoinsPanel.json, BrawnPanel.json and UnlockPanel.json, in the lo
 docs/ui-style.md (the shapes shared with the ride's panels come from make_levels_ui).
 
 Run from the repository root: python3 tools/make_menus_ui.py"""
-import json
-import os
 
-from make_levels_ui import (CLOUD, DIM, EDGE, INK, PAD, ROOT, image, node, rect, stretch)
+from make_levels_ui import (CLOUD, DIM, EDGE, INK, PAD, image, node, rect, stretch, write_layouts)
 
 GOLD, INK_SOFT = "#ffc43d", "#5b6577"
 MIDDLE_LEFT = 3
@@ -239,10 +237,7 @@ def main():
                              "解锁下一关", "Unlock the next level", "closeBtn", "unLockBtn",
                              "解锁", "Unlock", "看一段视频即可解锁", "Watch a video to unlock"),
     }
-    for name, data in layouts.items():
-        with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
-            json.dump(data, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+    write_layouts(layouts)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,8 @@ PackPanel.json (the newcomer gift pack) and ProbabilityPanel.json (the wheel's o
 look of docs/ui-style.md.
 
 Run from the repository root: python3 tools/make_rewards_ui.py"""
-import json
-import os
 
-from make_levels_ui import CLOUD, DIM, INK, PAD, ROOT, image, node, rect, stretch
+from make_levels_ui import CLOUD, DIM, INK, PAD, image, node, rect, stretch, write_layouts
 from make_menus_ui import GOLD, INK_SOFT, close_button, label, panel_root, pill, title, video_mark
 
 SIGN_COINS = [200, 400, 600, 700, 900, 1000, 5000]
@@ -194,10 +192,7 @@ def turn_panel():
 def main():
     layouts = {"SignPanel": sign_panel(), "PackPanel": pack_panel(), "ProbabilityPanel": probability_panel(),
                "TurnPanel": turn_panel()}
-    for name, data in layouts.items():
-        with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
-            json.dump(data, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+    write_layouts(layouts)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,8 @@ suits and wearables), in the look of docs/ui-style.md (shapes shared with make_m
 The garage covers the screen but leaves its middle clear: the menu scene's 3D backdrop, the
 turning stand with the bike shown, is the garage's picture. Run from the repository root:
 python3 tools/make_shops_ui.py"""
-import json
-import os
 
-from make_levels_ui import CLOUD, DIM, EDGE, INK, PAD, ROOT, image, node, rect, stretch
+from make_levels_ui import CLOUD, DIM, EDGE, INK, PAD, image, node, rect, stretch, write_layouts
 from make_menus_ui import GOLD, INK_SOFT, MIDDLE_LEFT, close_button, label, panel_root, pill, title
 
 # The bikes of the menu scene and the ride (tools/make_levels_parts.py BIKE_LOOKS, prices
@@ -198,11 +196,8 @@ def shop_panel():
 
 
 def main():
-    for name, data in {"GaragePanel": garage_panel(), "SkinShopPanel": skin_shop_panel(),
-                       "UnlockSkinShopPanel": unlock_skin_shop_panel(), "ShopPanel": shop_panel()}.items():
-        with open(os.path.join(ROOT, "assets", "UI", name + ".json"), "w") as f:
-            json.dump(data, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+    write_layouts({"GaragePanel": garage_panel(), "SkinShopPanel": skin_shop_panel(),
+                   "UnlockSkinShopPanel": unlock_skin_shop_panel(), "ShopPanel": shop_panel()})
 
 
 if __name__ == "__main__":

@@ -9,12 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
-struct ProgramRun {
-  int code = -1;
-  std::string output;
-};
+using km::test::ProgramRun;
 
 class WindowProgram : public ::testing::Test {
  protected:
@@ -26,16 +25,8 @@ class WindowProgram : public ::testing::Test {
   void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
   // `env` goes in front of the command ("env -u DISPLAY").
   ProgramRun Run(const std::string& env, const std::string& args) {
-    std::string cmd = env + " " + KM_PROGRAM + " --data-dir " + dir_ + "/data " + args + " 2>&1";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return km::test::RunCommand(env + " " + KM_PROGRAM + " --data-dir " + dir_ + "/data " + args +
+                                " 2>&1");
   }
   // Width and height from a PNG's header; {0, 0} when the file is no PNG.
   static std::pair<int, int> PngSize(const std::string& path) {

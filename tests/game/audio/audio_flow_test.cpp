@@ -9,14 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int code = -1;
-  std::string output;
-};
+using km::test::ProgramRun;
 
 // Runs the program headless on `script` with a data directory of its own.
 ProgramRun RunScript(const std::string& script) {
@@ -25,13 +24,7 @@ ProgramRun RunScript(const std::string& script) {
   fs::create_directories(dir);
   const std::string cmd = std::string("'") + KM_PROGRAM + "' --headless --data-dir '" +
                           (dir / "data").string() + "' --script '" + script + "' 2>&1";
-  ProgramRun r;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  ProgramRun r = km::test::RunCommand(cmd);
   fs::remove_all(dir);
   return r;
 }

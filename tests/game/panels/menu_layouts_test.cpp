@@ -69,31 +69,36 @@ class MenuLayouts : public ::testing::Test, public RideWorld {
     EXPECT_GE(b.w, min) << e.Name();
     EXPECT_GE(b.h, min) << e.Name();
   }
+  // The buttons of a panel that covers the screen: each large and the screen's margin from
+  // its edges, every two the gap apart.
+  void ExpectFullScreenLayout(const std::vector<Entity*>& buttons) {
+    const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
+    const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
+    for (Entity* e : buttons) {
+      ExpectLarge(*e);
+      UiBox b = CanvasBox(*e);
+      EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
+      EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
+      EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
+      EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        UiBox a = CanvasBox(*buttons[i]), b = CanvasBox(*buttons[j]);
+        float gap = std::max(std::max(b.x - a.xMax(), a.x - b.xMax()),
+                             std::max(b.y - a.yMax(), a.y - b.yMax()));
+        EXPECT_GE(gap, kGap - kSlack) << buttons[i]->Name() << " and " << buttons[j]->Name();
+      }
+  }
 };
 
 TEST_F(MenuLayouts, TheMainMenuKeepsItsButtonsLargeApartAndInsideTheScreenMargin) {
   auto* main = UIManager::Instance().ShowPanel<MainPanel>();
   ASSERT_NE(main, nullptr);
   Frames(30);
-  const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
-  const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
   std::vector<Entity*> buttons = Buttons(main->entity());
   EXPECT_EQ(buttons.size(), 17u);  // with the nine-grid entrance and the desktop and side-bar buttons
-  for (Entity* e : buttons) {
-    ExpectLarge(*e);
-    UiBox b = CanvasBox(*e);
-    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
-    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
-    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
-    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
-  }
-  for (size_t i = 0; i < buttons.size(); ++i)
-    for (size_t j = i + 1; j < buttons.size(); ++j) {
-      UiBox a = CanvasBox(*buttons[i]), b = CanvasBox(*buttons[j]);
-      float gap = std::max(std::max(b.x - a.xMax(), a.x - b.xMax()),
-                           std::max(b.y - a.yMax(), a.y - b.yMax()));
-      EXPECT_GE(gap, kGap - kSlack) << buttons[i]->Name() << " and " << buttons[j]->Name();
-    }
+  ExpectFullScreenLayout(buttons);
   ExpectTexts(main->entity());
 }
 
@@ -103,25 +108,9 @@ TEST_F(MenuLayouts, TheGarageKeepsItsControlsLargeApartAndInsideTheScreenMargin)
   BasePanel* garage = UIManager::Instance().ShowPanel("GaragePanel");
   ASSERT_NE(garage, nullptr);
   Frames(60);
-  const UiRect& canvas = *UIManager::Instance().canvasTrans()->GetComponent<UiRect>();
-  const UiBox screen{0, 0, canvas.localSize.x, canvas.localSize.y};
   std::vector<Entity*> buttons = Buttons(garage->entity());
   EXPECT_EQ(buttons.size(), 5u) << "back, coins, two arrows, buy";
-  for (Entity* e : buttons) {
-    ExpectLarge(*e);
-    UiBox b = CanvasBox(*e);
-    EXPECT_GE(b.x - screen.x, kEdge - kSlack) << e->Name();
-    EXPECT_GE(b.y - screen.y, kEdge - kSlack) << e->Name();
-    EXPECT_GE(screen.xMax() - b.xMax(), kEdge - kSlack) << e->Name();
-    EXPECT_GE(screen.yMax() - b.yMax(), kEdge - kSlack) << e->Name();
-  }
-  for (size_t i = 0; i < buttons.size(); ++i)
-    for (size_t j = i + 1; j < buttons.size(); ++j) {
-      UiBox a = CanvasBox(*buttons[i]), b = CanvasBox(*buttons[j]);
-      float gap = std::max(std::max(b.x - a.xMax(), a.x - b.xMax()),
-                           std::max(b.y - a.yMax(), a.y - b.yMax()));
-      EXPECT_GE(gap, kGap - kSlack) << buttons[i]->Name() << " and " << buttons[j]->Name();
-    }
+  ExpectFullScreenLayout(buttons);
   ExpectTexts(garage->entity());
 }
 
