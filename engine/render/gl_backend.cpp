@@ -9,6 +9,7 @@
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/render/font.h"
+#include "engine/render/gl_context.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -37,11 +38,15 @@ bool LoadPicture(const std::string& path, PixelImage& out) {
 }
 
 // Unit directions on rings of elevation, closer together near the horizon where the sky's
-// gradient changes fastest.
+// gradient changes fastest. Below the horizon the dome stops at GlRenderBackend::kSkyLowest:
+// the ground hides what lies under it, and a software rasterizer pays for every hidden
+// pixel the dome would cover; the camera's clear paints the rest in the colour of the
+// lowest ring.
 MeshData SkyDome() {
   static const float kElevations[] = {0, 0.5f, 1.5f, 3, 5, 8, 12, 18, 26, 36, 50, 66, 90};
   std::vector<float> rings;
-  for (int i = int(std::size(kElevations)) - 1; i > 0; --i) rings.push_back(-kElevations[i]);
+  for (int i = int(std::size(kElevations)) - 1; i > 0; --i)
+    if (-kElevations[i] >= GlRenderBackend::kSkyLowest) rings.push_back(-kElevations[i]);
   for (float e : kElevations) rings.push_back(e);
   const int segments = 24;
   MeshData m;
@@ -61,12 +66,6 @@ MeshData SkyDome() {
   return m;
 }
 
-bool IsSoftwareRenderer(const char* renderer) {
-  if (!renderer) return false;
-  for (const char* name : {"llvmpipe", "softpipe", "SWR", "swrast", "Software Rasterizer"})
-    if (std::strstr(renderer, name)) return true;
-  return false;
-}
 }  // namespace
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {

@@ -52,6 +52,8 @@ class GlRenderBackend : public RenderBackend {
   long long StaticShadowRedraws() const { return shadowRedraws_; }
   static constexpr int kSoftwareShadowMapSize = 1024;
   static constexpr int kHardwareShadowMapSize = 2048;
+  // The lowest elevation the sky dome reaches, in degrees (below it: the clear's colour).
+  static constexpr float kSkyLowest = -5;
 
  private:
   GlRenderBackend() = default;
@@ -90,7 +92,7 @@ class GlRenderBackend : public RenderBackend {
     size_t record;
     int vx, vy, vw, vh;
     bool clearColor, clearDepth, drawSky, glow;
-    Color clear;
+    Color clear;  // the clear colour, or under the sky dome its lowest ring's colour
     size_t opaqueBegin, opaqueEnd, transparentEnd;  // ranges of planned_
   };
 

@@ -72,6 +72,19 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  if (o.samples > 0 && !o.samplesOnSoftware &&
+      IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+    Log::Info("window: no multisampling on a software rasterizer");
+    SDL_GL_DeleteContext(w->context_);
+    SDL_DestroyWindow(w->window_);
+    w->context_ = nullptr;
+    w->window_ = nullptr;
+    if (!create(0)) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+  }
   w->es_ = !epoxy_is_desktop_gl();
   if (w->es_ ? epoxy_gl_version() < 30 : epoxy_gl_version() < 33) {
     error = w->es_ ? "OpenGL ES 3.0 is needed" : "OpenGL 3.3 is needed";
@@ -87,6 +100,13 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
   w->vsync_ = !offscreen && o.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (offscreen || !o.vsync) SDL_GL_SetSwapInterval(0);
   return w;
+}
+
+bool IsSoftwareRenderer(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "SWR", "swrast", "Software Rasterizer"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
 }
 
 GlWindow::~GlWindow() {

@@ -21,8 +21,14 @@ struct GlWindowOptions {
   // Multisample anti-aliasing samples (0 off). A driver that offers no such window gets one
   // without, and Samples() says what was given.
   int samples = 0;
+  // A software rasterizer pays for every sample of every pixel (four samples cost it more
+  // than the rest of the frame): there the window has none unless this is set.
+  bool samplesOnSoftware = false;
   std::string title = "Kestrel Moto";
 };
+
+// The GL_RENDERER string of a rasterizer that runs on the CPU (llvmpipe and the like).
+bool IsSoftwareRenderer(const char* renderer);
 
 class GlWindow {
  public:

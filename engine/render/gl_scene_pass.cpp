@@ -39,6 +39,11 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
   plan.clearColor = cam.clear == "color";
   plan.clearDepth = cam.clear != "none";
   plan.drawSky = cam.clear != "color" && cam.clear != "depth" && cam.clear != "none";
+  if (plan.drawSky) {
+    // As the sky shader colours the dome's lowest ring.
+    const float down = std::sqrt(std::sin(-kSkyLowest * kDeg2Rad));
+    plan.clear = Lerp(rs.skyHorizon, rs.skyBottom, down) * exposure;
+  }
 
   const Mat4 vp = cam.ProjectionMatrix() * cam.ViewMatrix();
   const Vec3 camPos = cam.transform().Position();
@@ -167,7 +172,12 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
   if (plan.clearColor) {
     glClearColor(plan.clear.r, plan.clear.g, plan.clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (plan.clearDepth) {  // sky: drawn after the opaque meshes, where none is
+  } else if (plan.drawSky) {
+    // The sky is drawn after the opaque meshes, where none is; under its lowest ring the
+    // clear's colour stands in for it.
+    glClearColor(plan.clear.r, plan.clear.g, plan.clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (plan.clearDepth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   state_.BindUniformRange(gl::kCameraBinding, frameUbo_, GLintptr(plan.record), sizeof(gl::CameraRecord));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -120,6 +121,37 @@ TEST_F(RenderOffscreen, ExposureScalesTheWholeViewAndZeroIsBlack) {
     int v = int(std::lround(255 * exposure));
     ExpectNear(At(img, kW / 2, kH / 2), {v, v, v}, 1, "quad at exposure " + std::to_string(exposure));
     ExpectNear(At(img, 5, 5), {0, 0, v}, 1, "clear colour at exposure " + std::to_string(exposure));
+  }
+}
+
+// The sky dome stops a little below the horizon (the ground hides the rest); the camera's
+// clear paints what lies under its lowest ring in that ring's colour, so the sky stays
+// whole and without a seam wherever no ground covers it.
+TEST_F(RenderOffscreen, TheSkyIsWholeBelowTheHorizonWhereNoGroundIs) {
+  auto* rs = engine_.FindObjectOfType<RenderSettings>();
+  rs->skyTop = {0.1f, 0.2f, 0.9f, 1};
+  rs->skyHorizon = {0.9f, 0.9f, 0.8f, 1};
+  rs->skyBottom = {0.2f, 0.6f, 0.1f, 1};
+  Entity* e = engine_.CreateEntity("Camera");
+  e->AddComponent<Camera>();
+  const float down = std::sqrt(std::sin(5 * kDeg2Rad));
+  const Color c = Lerp(rs->skyHorizon, rs->skyBottom, down);
+  const Rgb lowest{int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
+  // Straight down: nothing of the dome is in view.
+  e->transform().SetEulerAngles({85, 0, 0});
+  PixelImage img = Draw();
+  for (auto [x, y] : {std::pair{kW / 2, kH / 2}, {3, 3}, {kW - 3, kH - 3}})
+    ExpectNear(At(img, x, y), lowest, 2, "looking down at " + std::to_string(x) + "," + std::to_string(y));
+  // Level: the horizon across the middle, the lowest ring's colour at the bottom, and from
+  // the top to the bottom no step between rows bigger than the gradient's own.
+  e->transform().SetEulerAngles({0, 0, 0});
+  img = Draw();
+  ExpectNear(At(img, kW / 2, kH / 2), {230, 230, 204}, 8, "the horizon");
+  ExpectNear(At(img, kW / 2, 2), lowest, 2, "the bottom row");
+  for (int y = 1; y < kH; ++y) {
+    const Rgb a = At(img, kW / 2, y - 1), b = At(img, kW / 2, y);
+    const int step = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    EXPECT_LE(step, 16) << "between rows " << y - 1 << " and " << y;
   }
 }
 
