@@ -250,8 +250,10 @@ bool OpenWindow(BootContext& ctx) {
             ", video driver " + gWin.window->VideoDriver() + ", " +
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
             (gWin.window->VsyncOn() ? ", vsync" : ", 60 fps cap") +
-            (gWin.window->Samples() > 0 ? fmt::format(", {}x anti-aliasing", gWin.window->Samples())
-                                        : std::string(", no anti-aliasing")));
+            (gWin.window->Samples() > 0       ? fmt::format(", {}x anti-aliasing", gWin.window->Samples())
+             : gWin.window->SamplesDeclined() > 0 ? fmt::format(", {}x anti-aliasing declined on a software rasterizer",
+                                                                gWin.window->SamplesDeclined())
+                                                  : std::string(", no anti-aliasing")));
   Renderer& r = ctx.engine.Service<Renderer>();
   r.Attach(ctx.engine, std::move(backend));
   DrawOptions drawing;

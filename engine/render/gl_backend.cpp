@@ -107,6 +107,7 @@ bool GlRenderBackend::Init(std::string& error) {
                {&skyProgram_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
                {&sunProgram_, gl::kSunVertex, gl::kSunFragment, "sun"},
                {&canvasProgram_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"},
+               {&canvasSolidProgram_, gl::kCanvasVertex, gl::kCanvasSolidFragment, "solid canvas"},
                {&upscaleProgram_, gl::kUpscaleVertex, gl::kUpscaleFragment, "upscale"}};
   for (auto& pr : progs) {
     std::string e;
@@ -116,7 +117,8 @@ bool GlRenderBackend::Init(std::string& error) {
       return false;
     }
   }
-  canvasScreenLoc_ = glGetUniformLocation(canvasProgram_, "uScreen");
+  canvasScreen_.loc = glGetUniformLocation(canvasProgram_, "uScreen");
+  canvasSolidScreen_.loc = glGetUniformLocation(canvasSolidProgram_, "uScreen");
   upscaleSizeLoc_ = glGetUniformLocation(upscaleProgram_, "uSize");
   glGenVertexArrays(1, &emptyVao_);
   skyDome_ = UploadMesh(SkyDome());
@@ -174,7 +176,7 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
   DeleteMesh(skyDome_);
-  for (GLuint p : {shadowProgram_, skyProgram_, sunProgram_, canvasProgram_, upscaleProgram_})
+  for (GLuint p : {shadowProgram_, skyProgram_, sunProgram_, canvasProgram_, canvasSolidProgram_, upscaleProgram_})
     if (p) glDeleteProgram(p);
   for (auto& [key, p] : litVariants_)
     if (p) glDeleteProgram(p);

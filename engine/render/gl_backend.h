@@ -151,9 +151,13 @@ class GlRenderBackend : public RenderBackend {
   gl::State state_;
   bool es_ = false, software_ = false;
   GLuint shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, canvasProgram_ = 0,
-         upscaleProgram_ = 0;
-  GLint canvasScreenLoc_ = -1, upscaleSizeLoc_ = -1;
-  float canvasScreen_[2] = {0, 0};
+         canvasSolidProgram_ = 0, upscaleProgram_ = 0;
+  GLint upscaleSizeLoc_ = -1;
+  // The canvas programs' screen size uniform: its place, and the value last set.
+  struct ScreenUniform {
+    GLint loc = -1;
+    float size[2] = {0, 0};
+  } canvasScreen_, canvasSolidScreen_;
   float upscaleSize_[4] = {0, 0, 0, 0};
   std::map<int, GLuint> litVariants_;
   std::string litError_;

@@ -65,11 +65,13 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
   state_.Enable(GL_DEPTH_TEST, false);
   state_.Enable(GL_CULL_FACE, false);
   state_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  state_.UseProgram(canvasProgram_);
-  if (canvasScreen_[0] != float(width) || canvasScreen_[1] != float(height)) {
-    canvasScreen_[0] = float(width), canvasScreen_[1] = float(height);
-    glUniform2f(canvasScreenLoc_, float(width), float(height));
-  }
+  auto use = [&](GLuint program, ScreenUniform& screen) {
+    state_.UseProgram(program);
+    if (screen.size[0] != float(width) || screen.size[1] != float(height)) {
+      screen.size[0] = float(width), screen.size[1] = float(height);
+      glUniform2f(screen.loc, float(width), float(height));
+    }
+  };
   state_.BindVertexArray(canvasVao_);
   state_.BindArrayBuffer(canvasVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(canvasVerts_.size() * sizeof(float)), canvasVerts_.data(),
@@ -82,7 +84,12 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
       state_.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     }
     state_.Enable(GL_BLEND, b.blended);
-    state_.BindTexture(0, b.texture);
+    if (b.texture == whiteTex_) {
+      use(canvasSolidProgram_, canvasSolidScreen_);
+    } else {
+      use(canvasProgram_, canvasScreen_);
+      state_.BindTexture(0, b.texture);
+    }
     glDrawArrays(GL_TRIANGLES, b.first, b.count);
     ++stats.drawCalls, ++stats.uiDraws;
   }

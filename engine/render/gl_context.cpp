@@ -74,7 +74,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
   SDL_GL_MakeCurrent(w->window_, w->context_);
   if (o.samples > 0 && !o.samplesOnSoftware &&
       IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
-    Log::Info("window: no multisampling on a software rasterizer");
+    w->samplesDeclined_ = o.samples;
     SDL_GL_DeleteContext(w->context_);
     SDL_DestroyWindow(w->window_);
     w->context_ = nullptr;

@@ -43,6 +43,8 @@ class GlWindow {
   bool VsyncOn() const { return vsync_; }
   bool OpenGlEs() const { return es_; }
   int Samples() const { return samples_; }
+  // The samples asked for and not given because the rasterizer runs on the CPU (0: none).
+  int SamplesDeclined() const { return samplesDeclined_; }
   // The drawable size in pixels.
   void DrawableSize(int& w, int& h) const;
   // Shows the frame (offscreen: lets it finish while the next one is built).
@@ -60,7 +62,7 @@ class GlWindow {
   bool offscreen_ = false;
   bool vsync_ = false;
   bool es_ = false;
-  int samples_ = 0;
+  int samples_ = 0, samplesDeclined_ = 0;
   bool fullscreen_ = false;
   int offW_ = 0, offH_ = 0;
   void* previousFence_ = nullptr;

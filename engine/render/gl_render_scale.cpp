@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/log.h"
 #include "engine/render/gl_backend.h"
 
 namespace km {
@@ -43,6 +44,7 @@ void GlRenderBackend::ChooseRenderScale(const DrawOptions& options) {
     else if (dt < kSpare) fastFrames_++, slowFrames_ = 0;
     else slowFrames_ = fastFrames_ = 0;
   }
+  const float before = autoScale_;
   if (slowFrames_ >= kSlowToLower && autoScale_ > kMinScale) {
     autoScale_ = std::max(kMinScale, autoScale_ - 0.125f);
     slowFrames_ = 0;
@@ -50,6 +52,11 @@ void GlRenderBackend::ChooseRenderScale(const DrawOptions& options) {
     autoScale_ = std::min(1.0f, autoScale_ + 0.125f);
     fastFrames_ = 0;
   }
+  // Said once per step, so a player (or a log read after a slow ride) can tell why the
+  // view looks softer.
+  if (autoScale_ != before)
+    Log::Info(std::string("drawing: the 3D view at ") + std::to_string(int(std::lround(autoScale_ * 8))) +
+              "/8 of the window's size (" + (autoScale_ < before ? "frames fall behind" : "frames have time to spare") + ")");
   scale_ = autoScale_;
 }
 

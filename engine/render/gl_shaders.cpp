@@ -390,6 +390,14 @@ void main() {
 }
 )";
 
+// Untextured quads (panels, bars, frames): the same colour without a look-up, which a
+// software rasterizer pays for in every pixel even from a one-texel white picture.
+const char* const kCanvasSolidFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
 // The 3D view drawn smaller, brought to the screen's size: each output pixel takes its
 // nearest picture pixel, blended with the neighbour only across the last output pixel at
 // the seam (sharp edges without the uneven widths of a plain nearest look-up).

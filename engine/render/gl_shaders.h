@@ -18,6 +18,7 @@ extern const char* const kSunVertex;
 extern const char* const kSunFragment;
 extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
+extern const char* const kCanvasSolidFragment;
 extern const char* const kUpscaleVertex;
 extern const char* const kUpscaleFragment;
 

@@ -32,9 +32,11 @@ class DesktopSettingsRun : public km::test::ProgramFolderTest {
 
 TEST_F(DesktopSettingsRun, AntiAliasingAndVsyncReachTheWindow) {
   std::string out;
-  // The first window run: 4 samples and vsync asked for, and both stored.
+  // The first window run: 4 samples and vsync asked for, and both stored. The virtual
+  // display draws with a software rasterizer, which declines the samples (every sample of
+  // every pixel would cost it).
   ASSERT_EQ(Window(out), 0) << out;
-  EXPECT_NE(out.find("x anti-aliasing"), std::string::npos) << out;
+  EXPECT_NE(out.find(", 4x anti-aliasing declined on a software rasterizer"), std::string::npos) << out;
   EXPECT_EQ(Script("expect-pref AntiAliasing 4\nexpect-pref VSync 1\nexpect-pref Language \"\"\n", out), 0)
       << out;
   // Turned off by the player.
@@ -47,7 +49,7 @@ TEST_F(DesktopSettingsRun, AntiAliasingAndVsyncReachTheWindow) {
   EXPECT_NE(out.find("settings: 'AntiAliasing' = 3 is not 0, 2, 4 or 8; using 4"), std::string::npos)
       << out;
   EXPECT_NE(out.find("settings: 'VSync' = 7 is not 0 or 1; vsync stays on"), std::string::npos) << out;
-  EXPECT_NE(out.find("x anti-aliasing"), std::string::npos) << out;
+  EXPECT_NE(out.find(", 4x anti-aliasing declined on a software rasterizer"), std::string::npos) << out;
 }
 
 TEST_F(DesktopSettingsRun, TheDrawingSettingsReachTheRendererAndBadOnesFallBack) {

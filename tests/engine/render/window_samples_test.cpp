@@ -33,6 +33,7 @@ TEST(WindowSamples, ASoftwareRasterizerGetsNoMultisamplingUnlessAskedOutright) {
   auto w = GlWindow::Open(o, error);
   ASSERT_TRUE(w) << error;
   EXPECT_EQ(w->Samples(), 0);
+  EXPECT_EQ(w->SamplesDeclined(), 4);
   GLint buffers = -1;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
   EXPECT_EQ(buffers, 0);
