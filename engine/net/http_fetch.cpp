@@ -59,7 +59,8 @@ using Answer = std::pair<FetchCallback, FetchResult>;
 // `lock`.
 struct HttpFetcher::Impl {
   FetchLimits limits;
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;  // made at the first request
+  bool engineTried = false;
   unsigned nextId = 1;
   std::atomic<size_t> pending{0};
 
@@ -180,10 +181,10 @@ struct HttpFetcher::Impl {
   }
 };
 
+// libcurl and its TLS library are set up at the first request, not here: a game that makes
+// no request (offline, or the ads not yet due) never pays their few megabytes of start-up.
 HttpFetcher::HttpFetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
-  GlobalInitOnce();
   impl_->limits = limits;
-  impl_->multi = curl_multi_init();
 }
 
 HttpFetcher::~HttpFetcher() {
@@ -212,6 +213,11 @@ unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepa
   if (impl_->limits.offline) {
     refuse("this run fetches nothing (offline)");
     return id;
+  }
+  if (!impl_->multi && !impl_->engineTried) {
+    impl_->engineTried = true;
+    GlobalInitOnce();
+    impl_->multi = curl_multi_init();
   }
   if (!impl_->multi) {
     refuse("no transfer engine");
