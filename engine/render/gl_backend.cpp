@@ -189,6 +189,7 @@ GlRenderBackend::~GlRenderBackend() {
   DeleteSceneTarget();
   DeleteParticles();
   DeleteDetailTextures();
+  DeleteMovingStream();
   glDeleteTextures(1, &whiteTex_);
 }
 
@@ -360,7 +361,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
       Log::Error("drawing: a shadow map of " + std::to_string(size) + " texels: " + error);
   }
   ChooseRenderScale(options);
-  CollectItems(engine);
+  CollectItems(engine, options.streamMovingMeshes);
   UploadParticles(engine);
   std::vector<Camera*>& cams = cameras_;
   engine.FindObjectsOfType(cams);

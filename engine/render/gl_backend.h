@@ -50,6 +50,8 @@ class GlRenderBackend : public RenderBackend {
   float RenderScale() const { return scale_; }
   // How many times the still casters' shadow map has been drawn.
   long long StaticShadowRedraws() const { return shadowRedraws_; }
+  // How many renderers a static batch draws (as of the last frame).
+  size_t MergedMeshes() const { return static_.MergedCount(); }
   static constexpr int kSoftwareShadowMapSize = 1024;
   static constexpr int kHardwareShadowMapSize = 2048;
   // The lowest elevation the sky dome reaches, in degrees (below it: the clear's colour).
@@ -60,6 +62,7 @@ class GlRenderBackend : public RenderBackend {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    size_t firstIndex = 0;  // where its triangles start in the index buffer
     std::weak_ptr<const MeshData> source;
   };
   struct GpuTexture {
@@ -79,6 +82,7 @@ class GlRenderBackend : public RenderBackend {
     float normal[9];
     Vec3 centre;
     float radius;
+    bool streamed = false;  // drawn within the moving meshes' stream, not on its own
   };
   // One draw of a camera pass: its program, picture and record in the frame's buffer.
   struct PlannedDraw {
@@ -111,7 +115,11 @@ class GlRenderBackend : public RenderBackend {
   // -1 when the picture is missing.
   int DetailLayer(const std::string& path);
   void DeleteDetailTextures();
-  void CollectItems(Engine& engine);
+  void CollectItems(Engine& engine, bool streamMoving);
+  // Small plain meshes that move (the bike, the rider) put into world space each frame into
+  // one stream, drawn a draw per group (gl_moving_meshes.cpp).
+  void StreamMovingMeshes();
+  void DeleteMovingStream();
   void Sweep();
 
   // Records in the frame's uniform buffer (offsets aligned as the driver asks).
@@ -168,6 +176,20 @@ class GlRenderBackend : public RenderBackend {
   std::map<uint64_t, GpuMesh> meshes_;
   StaticBatches static_;
   std::vector<GpuMesh> batchMeshes_;  // one per static batch
+  // The moving meshes' stream: one array of vertices (laid out as a batch's) and indices
+  // for the frame, and a group per way of drawing (and cell) that shares a draw.
+  struct MovingGroup {
+    const MeshRenderer* mat;
+    int layer, cx, cz;
+    bool twoSided, unlit, receiveShadows;
+    Vec3 lo, hi;
+  };
+  std::vector<MovingGroup> movingGroups_;
+  std::vector<int> movingGroupOf_;  // per item of the frame: its group, or -1
+  std::vector<float> streamVerts_;
+  std::vector<uint32_t> streamIndices_;
+  std::vector<GpuMesh> streamMeshes_;  // one per group, ranges of the stream's buffers
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
   uint64_t batchesVersion_ = 0;       // counts rebuilds of the static batches
   std::map<std::string, GpuTexture> textures_;
   std::map<std::string, GpuTexture> texts_;

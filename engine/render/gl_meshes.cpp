@@ -84,7 +84,7 @@ GlRenderBackend::GpuMesh* GlRenderBackend::MeshFor(const MeshRenderer& r) {
   return &(meshes_[m.version] = g);
 }
 
-void GlRenderBackend::CollectItems(Engine& engine) {
+void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
   items_.clear();
   // Every renderer is looked at first, so the batches are up to date before any is drawn.
   std::vector<MeshRenderer*>& renderers = renderers_;
@@ -139,6 +139,7 @@ void GlRenderBackend::CollectItems(Engine& engine) {
     it.radius = (hi - lo).Length() * 0.5f * maxScale;
     items_.push_back(it);
   }
+  if (streamMoving) StreamMovingMeshes();
   lights_.clear();
   sun_ = nullptr;
   engine.FindObjectsOfType(allLights_);

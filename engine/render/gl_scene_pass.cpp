@@ -142,7 +142,7 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
   auto& order = sortScratch_;
   order.clear();
   for (const DrawItem& it : items_)
-    if (LayerDrawn(cam.cullingMask, it.layer) && fr.Visible(it.centre, it.radius) &&
+    if (!it.streamed && LayerDrawn(cam.cullingMask, it.layer) && fr.Visible(it.centre, it.radius) &&
         it.mat->color.a >= 0.999f)
       order.push_back({(it.centre - camPos).Length() + it.radius, &it});
   // Near to far by each mesh's farthest reach: hidden pixels fail the depth test before they
@@ -154,7 +154,7 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
   plan.opaqueEnd = planned_.size();
   order.clear();
   for (const DrawItem& it : items_)
-    if (LayerDrawn(cam.cullingMask, it.layer) && fr.Visible(it.centre, it.radius) &&
+    if (!it.streamed && LayerDrawn(cam.cullingMask, it.layer) && fr.Visible(it.centre, it.radius) &&
         it.mat->color.a < 0.999f)
       order.push_back({(it.centre - camPos).SqrLength(), &it});
   // Back to front.
@@ -196,7 +196,8 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
     state_.FrontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.BindUniformRange(gl::kDrawBinding, frameUbo_, GLintptr(pd.record), sizeof(gl::DrawRecord));
     state_.BindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(it.mesh->firstIndex * sizeof(uint32_t)));
     ++stats.drawCalls, ++stats.meshDraws;
     stats.triangles += it.mesh->count / 3;
   };

@@ -33,6 +33,9 @@ struct DrawOptions {
   // The sun's shadow map side in texels (256 to 4096); 0 picks by driver (1024 on a software
   // rasterizer, 2048 otherwise).
   int shadowMapSize = 0;
+  // Small plain meshes that move (the bike, the rider) drawn together, a draw for all those
+  // near each other, instead of one each (the picture is the same; off to compare).
+  bool streamMovingMeshes = true;
 };
 
 // An RGBA picture, rows from the top.

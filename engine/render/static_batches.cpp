@@ -224,6 +224,12 @@ bool StaticBatches::Merged(const MeshRenderer* r) const {
   return it != tracks_.end() && it->second.merged;
 }
 
+size_t StaticBatches::MergedCount() const {
+  size_t n = 0;
+  for (const auto& [r, t] : tracks_) n += t.merged ? 1 : 0;
+  return n;
+}
+
 void StaticBatches::ReleaseMeshes() {
   for (Batch& b : batches_) {
     b.mesh = MeshData{};
@@ -351,7 +357,9 @@ void StaticBatches::Rebuild() {
         continue;
       }
       Vec3 c = (world[tri[0]] + world[tri[1]] + world[tri[2]]) * (1.0f / 3.0f);
-      const size_t at = batchFor(c);
+      // Unlit meshes take no lamps and no shadow: wider cells, only for leaving out what
+      // is out of view (the minimap's course is one or two draws, not one per cell).
+      const size_t at = batchFor(c, cut ? kCellSize : 4 * kCellSize);
       Batch& b = batches_[at];
       for (uint32_t v : tri) {
         if (remapBatch[v] != int(at)) {

@@ -66,6 +66,7 @@ class StaticBatches {
   bool Settle();
   // Whether `r` is drawn by a batch (valid after Settle).
   bool Merged(const MeshRenderer* r) const;
+  size_t MergedCount() const;
   const std::vector<Batch>& Batches() const { return batches_; }
   // Where a detail texture (its resource path) sits in the drawing's texture array; -1 when
   // it has none (the member then takes layer 0, the neutral one). Without it every member

@@ -249,11 +249,12 @@ TEST_F(RenderOffscreen, StillMeshesMergeWithoutChangingThePictureAndMoversComeOu
   boxes[1]->transform().SetEulerAngles({0, 30, 0});
   boxes[2]->transform().SetLocalScale({-1.5f, 1.5f, 1.5f});
 
+  auto& gl = dynamic_cast<GlRenderBackend&>(renderer_->Backend());
   PixelImage single = Draw();
-  const int singleDraws = renderer_->LastFrame().drawCalls;
+  EXPECT_EQ(gl.MergedMeshes(), 0u) << "nothing is merged before it has kept still";
   PixelImage merged;
   for (int i = 0; i < StaticBatches::kSettleFrames + 1; ++i) merged = Draw();
-  EXPECT_LT(renderer_->LastFrame().drawCalls, singleDraws) << "the boxes and the floor merge";
+  EXPECT_EQ(gl.MergedMeshes(), 5u) << "the boxes and the floor merge";
   // Merged meshes are cut finer, so their per-vertex highlights differ a little.
   int worst = 0;
   double total = 0;
@@ -288,6 +289,7 @@ TEST_F(RenderOffscreen, StillMeshesMergeWithoutChangingThePictureAndMoversComeOu
   EXPECT_GT(redBefore.r, redBefore.g + 60) << "the red box";
   boxes[0]->transform().SetPosition({-4.5f, 0.5f, 6});
   PixelImage moved = Draw();
+  EXPECT_EQ(gl.MergedMeshes(), 4u) << "the moved box comes out of the batches";
   Rgb atNew = At(moved, int(now.x), int(now.y)), atOld = At(moved, int(was.x), int(was.y));
   EXPECT_GT(atNew.r, atNew.g + 60) << "the red box at its new place";
   EXPECT_LT(atOld.r, atOld.g + 30) << "no red box left where it was";
