@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/core/random.h"
 #include "engine/host/activity.h"
 #include "engine/ui/text.h"
 #include "game/bridge/bridge_views.h"
@@ -35,6 +36,9 @@ class MenuWorld : public ::testing::Test, public RideWorld, public MenuDriver {
       : MenuDriver(engine), stubOperateHandler_(stubOperateHandler) {}
 
   void SetUp() override {
+    // The shared random source as a fresh run has it, so a test sees the same bags, prizes
+    // and wheels whichever tests ran before it in the same process.
+    Random::Shared() = Random();
     Clock::Set(kNoon);
     Entity* receiver = engine.CreateEntity("ClientIdeMessage");
     receiver->AddComponent<ClientIdeMessage>();
