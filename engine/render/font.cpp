@@ -18,7 +18,8 @@ Fonts& Fonts::Shared() {
 }
 
 Fonts::~Fonts() {
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (Face& face : faces_)
+    if (face.font) TTF_CloseFont(face.font);
   if (tried_ && TTF_WasInit()) TTF_Quit();
   // fontconfig keeps its configuration until told to let go.
   if (tried_) FcFini();
@@ -67,17 +68,26 @@ bool Fonts::Available() {
 TTF_Font* Fonts::FontOfSize(int pixelSize, bool bold) {
   if (!Available()) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
-  auto it = fonts_.find({pixelSize, bold});
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, 0);
-  if (!f) {
-    Log::Error("font: cannot open " + file_ + ": " + TTF_GetError());
-    file_.clear();
-    return nullptr;
+  Face& face = faces_[bold ? 1 : 0];
+  if (!face.font) {
+    face.font = TTF_OpenFontIndex(file_.c_str(), pixelSize, 0);
+    if (!face.font) {
+      Log::Error("font: cannot open " + file_ + ": " + TTF_GetError());
+      file_.clear();
+      return nullptr;
+    }
+    if (bold) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
+    face.size = pixelSize;
   }
-  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_[{pixelSize, bold}] = f;
-  return f;
+  if (face.size != pixelSize) {
+    if (TTF_SetFontSize(face.font, pixelSize) != 0) {
+      Log::Error("font: cannot set the size " + std::to_string(pixelSize) + ": " + TTF_GetError());
+      // The face is still at its last size; drawing goes on with it.
+      return face.font;
+    }
+    face.size = pixelSize;
+  }
+  return face.font;
 }
 
 int Fonts::LineHeight(int pixelSize) {

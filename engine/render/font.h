@@ -1,10 +1,8 @@
 #pragma once
 // Text through SDL2_ttf with WenQuanYi Micro Hei (Chinese and Latin), found through
 // fontconfig. Measuring needs no window, so headless layout uses the same numbers.
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "engine/render/renderer.h"
 
@@ -37,11 +35,18 @@ class Fonts {
 
  private:
   Fonts() = default;
-  // One open font per size and weight: bold is SDL_ttf's emboldened style of the same face.
+  // One open face per weight (bold is SDL_ttf's emboldened style of the same face), set to
+  // the size asked for. A face of the CJK font holds ~210 KB of its tables, and the game
+  // draws a dozen sizes; texts are measured and drawn when they change, so a size change
+  // (which empties the face's glyph cache) is rare.
   TTF_Font* FontOfSize(int pixelSize, bool bold = false);
+  struct Face {
+    TTF_Font* font = nullptr;
+    int size = 0;
+  };
   bool tried_ = false;
   std::string file_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  Face faces_[2];  // regular, bold
 };
 
 }  // namespace km

@@ -107,8 +107,7 @@ bool GlRenderBackend::Init(std::string& error) {
                {&skyProgram_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
                {&sunProgram_, gl::kSunVertex, gl::kSunFragment, "sun"},
                {&canvasProgram_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"},
-               {&canvasSolidProgram_, gl::kCanvasVertex, gl::kCanvasSolidFragment, "solid canvas"},
-               {&upscaleProgram_, gl::kUpscaleVertex, gl::kUpscaleFragment, "upscale"}};
+               {&canvasSolidProgram_, gl::kCanvasVertex, gl::kCanvasSolidFragment, "solid canvas"}};
   for (auto& pr : progs) {
     std::string e;
     *pr.p = Prepare(gl::BuildProgram(pr.vs, pr.fs, e));
@@ -119,7 +118,6 @@ bool GlRenderBackend::Init(std::string& error) {
   }
   canvasScreen_.loc = glGetUniformLocation(canvasProgram_, "uScreen");
   canvasSolidScreen_.loc = glGetUniformLocation(canvasSolidProgram_, "uScreen");
-  upscaleSizeLoc_ = glGetUniformLocation(upscaleProgram_, "uSize");
   glGenVertexArrays(1, &emptyVao_);
   skyDome_ = UploadMesh(SkyDome());
   // The lit shader's variants are built on first use; build the plain one now so a broken

@@ -161,6 +161,7 @@ class GlRenderBackend : public RenderBackend {
   GLuint shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, canvasProgram_ = 0,
          canvasSolidProgram_ = 0, upscaleProgram_ = 0;
   GLint upscaleSizeLoc_ = -1;
+  bool upscaleBroken_ = false;  // its shader failed to build: the view stays at full size
   // The canvas programs' screen size uniform: its place, and the value last set.
   struct ScreenUniform {
     GLint loc = -1;

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/gl_shaders.h"
 
 namespace km {
 
@@ -62,6 +63,21 @@ void GlRenderBackend::ChooseRenderScale(const DrawOptions& options) {
 
 bool GlRenderBackend::SceneTarget(int width, int height) {
   if (scale_ >= 0.999f) return false;
+  // The upscale program is built the first time the view is drawn smaller: every linked
+  // program holds ~2 MB of a software driver's memory, and a view at full size never uses it.
+  if (!upscaleProgram_) {
+    std::string e;
+    if (!upscaleBroken_) upscaleProgram_ = Prepare(gl::BuildProgram(gl::kUpscaleVertex, gl::kUpscaleFragment, e));
+    if (!upscaleProgram_) {
+      if (!upscaleBroken_)
+        Log::Error("drawing: the upscale shader does not build, the 3D view stays at full size: " + e);
+      upscaleBroken_ = true;
+      scale_ = 1;
+      return false;
+    }
+    upscaleSizeLoc_ = glGetUniformLocation(upscaleProgram_, "uSize");
+    std::memset(upscaleSize_, 0, sizeof upscaleSize_);
+  }
   const int w = std::max(1, int(std::lround(float(width) * scale_)));
   const int h = std::max(1, int(std::lround(float(height) * scale_)));
   if (sceneFbo_ && w == sceneW_ && h == sceneH_) return true;
