@@ -195,6 +195,11 @@ GLuint GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows, int l
                                    bool vertexLights, bool detail) {
   lights = lights > 0 ? 1 : 0;  // the count is a uniform
   detail = detail && texture;
+  // A mesh lit per vertex (plain colour, or a detail texture) shades its pixels alike with
+  // or without lamps: the lamps only add to its vertex colour, and with a lamp count of 0
+  // they add nothing. So those meshes share the variant with lamps per vertex: each
+  // program kept costs ~2 MB of a software driver's memory.
+  if (!unlit && (!texture || detail) && lights == 0) lights = 1, vertexLights = true;
   vertexLights = vertexLights && lights > 0 && !unlit && (!texture || detail);
   int key = (texture ? 1 : 0) + 2 * (unlit ? 1 : (2 + (shadows ? 1 : 0) + 4 * lights)) +
             (vertexLights ? 1024 : 0) + (detail ? 2048 : 0);
@@ -213,7 +218,9 @@ GLuint GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows, int l
     litError_ = e;
     Log::Error("drawing: the lit shader (" + defines + ") does not build: " + e);
     // Fall back to the plain variant so drawing goes on.
-    if (key != 4) {
+    // The plain variant, LitVariant(false, false, false, 0), as mapped above.
+    const bool plain = !unlit && !texture && !shadows && lights == 1 && vertexLights;
+    if (!plain) {
       litVariants_.erase(key);
       return LitVariant(false, false, false, 0);
     }
