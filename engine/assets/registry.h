@@ -136,7 +136,7 @@ class ComponentRegistry {
 template <class T>
 struct ComponentRegistrar {
   explicit ComponentRegistrar(const char* name) {
-    ComponentRegistry::Register({name, &typeid(T), [] { return std::make_shared<T>(); }});
+    ComponentRegistry::Register({name, &typeid(T), [] { return MakePooled<T>(); }});
   }
 };
 

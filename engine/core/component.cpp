@@ -6,7 +6,6 @@ namespace km {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return entity_->transform(); }
 Engine& Component::engine() const { return entity_->engine(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -26,7 +26,8 @@ class Component : public std::enable_shared_from_this<Component> {
   Component& operator=(const Component&) = delete;
 
   Entity& entity() const { return *entity_; }
-  Transform& transform() const;
+  // Kept here: a hook reaching its transform reads no more of its entity.
+  Transform& transform() const { return *transform_; }
   Engine& engine() const;
   std::shared_ptr<Component> SharedFromThis() { return shared_from_this(); }
 
@@ -79,6 +80,7 @@ class Component : public std::enable_shared_from_this<Component> {
   friend class Entity;
   friend class Engine;
   Entity* entity_ = nullptr;
+  Transform* transform_ = nullptr;  // the entity's
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

@@ -130,11 +130,17 @@ void Time::SetTimeScale(double s) {
 // ---------------------------------------------------------------- entities
 
 Entity* Engine::CreateEntity(std::string name, Entity* parent) {
-  std::shared_ptr<Entity> e(new Entity(*this, std::move(name)));
+  // Entities of a scene sit together in their pool, so a frame's walk of their transforms
+  // reads memory in order.
+  struct Made : Entity {
+    Made(Engine& engine, std::string name) : Entity(engine, std::move(name)) {}
+  };
+  std::shared_ptr<Entity> e = MakePooled<Made>(*this, std::move(name));
   Entity* raw = e.get();
   if (parent) {
     raw->scene_ = parent->scene_;
     raw->parent_ = parent;
+    raw->transform_->parent_ = parent->transform_;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(std::move(e));
   } else {
@@ -262,16 +268,17 @@ void Engine::ForEachRoot(const std::function<void(Entity&)>& fn) const {
 
 void Engine::MarkForDestroy(Entity* e) {
   if (!e || e->destroyPending_) return;
-  std::function<void(Entity*)> mark = [&](Entity* x) {
+  // Plain recursion (no std::function): a scene's teardown marks every root this way.
+  auto mark = [this](auto& self, Entity* x) -> void {
     x->destroyPending_ = true;
     for (auto& c : x->components_) {
       c->destroyPending_ = true;
       scheduler_->StopOwner(c.get(), c->scheduled_);
       scheduler_->CancelOwner(c.get(), c->scheduled_);
     }
-    for (auto& ch : x->children_) mark(ch.get());
+    for (auto& ch : x->children_) self(self, ch.get());
   };
-  mark(e);
+  mark(mark, e);
   pendingDestroyEntities_.push_back(e->shared_from_this());
 }
 
@@ -302,14 +309,23 @@ void Engine::DestroyComponent(Component* c) {
   ++componentsVersion_;  // a look-up made by its OnDestroy may have kept it
 }
 
+namespace {
+void CollectTree(Entity* x, std::vector<Entity*>& order) {
+  order.push_back(x);
+  for (size_t i = 0; i < x->ChildCount(); ++i) CollectTree(x->Child(i), order);
+}
+}  // namespace
+
 void Engine::DestroyTree(Entity* e) {
-  // Every component sees OnDisable and OnDestroy before any memory goes.
+  // Every component sees OnDisable and OnDestroy before any memory goes. The tree is listed
+  // before the first hook runs: a hook that adds children does not add to this walk.
+  if (e->children_.empty()) {  // most entities: nothing to list
+    e->destroyPending_ = true;
+    for (size_t i = 0; i < e->components_.size(); ++i) DestroyComponent(e->components_[i].get());
+    return;
+  }
   std::vector<Entity*> order;
-  std::function<void(Entity*)> walk = [&](Entity* x) {
-    order.push_back(x);
-    for (auto& ch : x->children_) walk(ch.get());
-  };
-  walk(e);
+  CollectTree(e, order);
   for (Entity* x : order) {
     x->destroyPending_ = true;
     for (size_t i = 0; i < x->components_.size(); ++i) DestroyComponent(x->components_[i].get());
@@ -325,20 +341,36 @@ void Unlink(Entity* e, std::vector<std::shared_ptr<Entity>>& from) {
 
 void Engine::UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities) {
   // Each list the entities leave (a parent's children, a scene's roots) is walked once:
-  // one by one, a scene of N roots would be walked N times.
+  // one by one, a scene of N roots would be walked N times. When those leaving a list are
+  // its first entries in order (a scene's roots at its unloading), they go in one cut,
+  // without a second look at each entity. The marks are cleared by the caller as it lets
+  // the entities go.
   auto& lists = unlinkLists_;
   lists.clear();
   for (auto& e : entities) {
     e->unlinking_ = true;
-    if (e->parent_) lists.push_back(&e->parent_->children_);
-    else if (e->scene_) lists.push_back(&e->scene_->roots_);
+    auto* list = e->parent_ ? &e->parent_->children_ : e->scene_ ? &e->scene_->roots_ : nullptr;
+    if (!list) continue;
+    // Neighbours mostly leave the same list.
+    if (lists.empty() || lists.back().list != list) lists.push_back({list, 0, true});
+    UnlinkList& u = lists.back();
+    if (u.inOrder && u.prefix < list->size() && (*list)[u.prefix].get() == e.get()) ++u.prefix;
+    else u.inOrder = false;
   }
-  std::sort(lists.begin(), lists.end());
-  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
-  for (auto* list : lists)
+  std::sort(lists.begin(), lists.end(),
+            [](const UnlinkList& a, const UnlinkList& b) { return a.list < b.list; });
+  for (size_t i = 0; i < lists.size(); ++i) {
+    auto* list = lists[i].list;
+    bool inOrder = lists[i].inOrder;
+    // The same list reached from apart: its leavers are not one run at its front.
+    while (i + 1 < lists.size() && lists[i + 1].list == list) inOrder = false, ++i;
+    if (inOrder) {
+      list->erase(list->begin(), list->begin() + long(lists[i].prefix));
+      continue;
+    }
     list->erase(std::remove_if(list->begin(), list->end(), [](auto& p) { return p->unlinking_; }),
                 list->end());
-  for (auto& e : entities) e->unlinking_ = false;
+  }
 }
 
 void Engine::DestroyPending() {
@@ -360,7 +392,13 @@ void Engine::DestroyPending() {
       list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
     UnlinkAll(entities);
-    // `entities` and `comps` release the last owners here.
+    // The last owners go here: the components destroyed on their own first, then the
+    // entities in order.
+    comps.clear();
+    for (auto& e : entities) {
+      e->unlinking_ = false;
+      e.reset();
+    }
   }
 }
 
@@ -428,8 +466,10 @@ bool Engine::LoadScene(int buildIndex) {
 
 void Engine::UnloadActiveScene() {
   sceneUnloading_.Invoke(*activeScene_);
-  auto roots = activeScene_->roots_;
-  for (auto& r : roots) MarkForDestroy(r.get());
+  // Marking runs no hook, so the roots cannot change under this walk (no copy of the list).
+  auto& roots = activeScene_->roots_;
+  pendingDestroyEntities_.reserve(pendingDestroyEntities_.size() + roots.size());
+  for (size_t i = 0; i < roots.size(); ++i) MarkForDestroy(roots[i].get());
   DestroyPending();
 }
 
@@ -545,16 +585,14 @@ void Engine::ForEachLive(HookList which, void (Component::*hook)(), bool Compone
   auto& list = hookLists_[which];
   const size_t n = list.size();  // components added now wait for the next frame
   size_t kept = 0;
-  // A big scene's components lie far apart in memory: ask for the ones a few places ahead
-  // (their flags, their entity's transform) while this one runs, or every step of the walk
-  // waits on memory.
+  // Components of one type lie in a row in their pool, but a list mixes types and scenes:
+  // ask for the ones a few places ahead (their flags, their transform) while this one runs,
+  // or a step of the walk may wait on memory.
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       if (Component* ahead = list[i + kAhead]) __builtin_prefetch(ahead);
-      if (i + kAhead / 2 < n)
-        if (Component* near = list[i + kAhead / 2]; near && near->entity_)
-          __builtin_prefetch(&near->entity_->transform());
+      if (Component* near = list[i + kAhead / 2]) __builtin_prefetch(near->transform_);
     }
     Component* c = list[i];
     if (!c || c->*skip) continue;

@@ -221,7 +221,12 @@ class Engine {
   int pendingSceneIndex_ = -1;
   Event<Scene&> sceneLoaded_;
   Event<Scene&> sceneUnloading_;
-  std::vector<std::vector<std::shared_ptr<Entity>>*> unlinkLists_;  // scratch of UnlinkAll
+  struct UnlinkList {
+    std::vector<std::shared_ptr<Entity>>* list;
+    size_t prefix;  // how many of its first entries leave, in order
+    bool inOrder;   // every entity leaving it is among those
+  };
+  std::vector<UnlinkList> unlinkLists_;  // scratch of UnlinkAll
   struct StageHook {
     HookId id;
     std::function<void()> fn;

@@ -8,9 +8,14 @@
 namespace km {
 
 Entity::Entity(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
+    : transform_(NewPooled<Transform>(*this)), engine_(&engine), name_(std::move(name)) {}
 
-Entity::~Entity() = default;
+Entity::~Entity() {
+  // Components and children go before the transform they may still read.
+  components_.clear();
+  children_.clear();
+  DeletePooled(transform_);
+}
 
 Entity* Entity::Create(std::string name, Entity* parent) {
   return Engine::Current().CreateEntity(std::move(name), parent);
@@ -60,14 +65,15 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
       Log::Error("SetParent: '" + name_ + "' cannot become a child of its own descendant");
       return;
     }
-  Vec3 worldPos = transform_.Position();
-  Quat worldRot = transform_.Rotation();
-  Vec3 worldScale = transform_.LossyScale();
+  Vec3 worldPos = transform_->Position();
+  Quat worldRot = transform_->Rotation();
+  Vec3 worldScale = transform_->LossyScale();
 
   std::shared_ptr<Entity> self = shared_from_this();
   auto& from = parent_ ? parent_->children_ : scene_->roots_;
   from.erase(std::remove(from.begin(), from.end(), self), from.end());
   parent_ = parent;
+  transform_->parent_ = parent ? parent->transform_ : nullptr;
   if (parent) {
     parent->children_.push_back(self);
     if (parent->scene_ != scene_) SetSceneRecursive(parent->scene_);
@@ -75,11 +81,11 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     scene_->roots_.push_back(self);
   }
   if (keepWorldPose) {
-    transform_.SetPosition(worldPos);
-    transform_.SetRotation(worldRot);
-    Vec3 ps = parent ? parent->transform_.LossyScale() : Vec3::One();
+    transform_->SetPosition(worldPos);
+    transform_->SetRotation(worldRot);
+    Vec3 ps = parent ? parent->transform_->LossyScale() : Vec3::One();
     auto d = [](float a, float b) { return b == 0.0f ? a : a / b; };
-    transform_.SetLocalScale({d(worldScale.x, ps.x), d(worldScale.y, ps.y), d(worldScale.z, ps.z)});
+    transform_->SetLocalScale({d(worldScale.x, ps.x), d(worldScale.y, ps.y), d(worldScale.z, ps.z)});
   }
   UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
   // Marked with its old parent: the end of the frame no longer reaches it through that
@@ -143,6 +149,7 @@ std::string Entity::Path() const {
 Component* Entity::Attach(std::shared_ptr<Component> c, bool runHooks) {
   Component* raw = c.get();
   raw->entity_ = this;
+  raw->transform_ = transform_;
   raw->hierarchyActive_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   engine_->RegisterComponent(raw);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object_pool.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 
@@ -40,8 +41,8 @@ class Entity : public std::enable_shared_from_this<Entity> {
   void SetActive(bool active);
   bool IsDestroyed() const { return destroyPending_; }
 
-  Transform& transform() { return transform_; }
-  const Transform& transform() const { return transform_; }
+  Transform& transform() { return *transform_; }
+  const Transform& transform() const { return *transform_; }
 
   Entity* Parent() const { return parent_; }
   Entity* Root();
@@ -65,7 +66,7 @@ class Entity : public std::enable_shared_from_this<Entity> {
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = MakePooled<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     Attach(std::move(c), true);
     return raw;
@@ -125,20 +126,23 @@ class Entity : public std::enable_shared_from_this<Entity> {
   void UpdateActiveInHierarchy(bool parentActive);
   void SetSceneRecursive(Scene* scene);
 
-  Engine* engine_;
-  Scene* scene_ = nullptr;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
+  // What marking, destroying and unlinking read of every entity comes first, in one cache
+  // line with the shared count's link before it.
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool unlinking_ = false;  // leaving its parent or scene at the end of the frame
-  std::vector<std::shared_ptr<Entity>> children_;
-  std::vector<std::shared_ptr<Component>> components_;
-  // Next to each other: a world pose reads both for every parent.
+  int layer_ = 0;
   Entity* parent_ = nullptr;
-  Transform transform_;
+  Scene* scene_ = nullptr;
+  std::vector<std::shared_ptr<Component>> components_;
+  std::vector<std::shared_ptr<Entity>> children_;
+  // In a pool of their own: the frame's many world-pose reads walk transforms packed
+  // together rather than whole entities.
+  Transform* transform_;
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 template <class T>

@@ -4,11 +4,6 @@
 
 namespace km {
 
-Transform* Transform::Parent() const {
-  Entity* p = entity_->Parent();
-  return p ? &p->transform() : nullptr;
-}
-
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   ++changes_;

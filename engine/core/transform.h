@@ -16,7 +16,9 @@ class Transform {
   Transform& operator=(const Transform&) = delete;
 
   Entity& entity() const { return *entity_; }
-  Transform* Parent() const;
+  // The parent entity's transform (kept here by the entity, so a world pose walks the
+  // transforms alone).
+  Transform* Parent() const { return parent_; }
 
   Vec3 LocalPosition() const { return localPosition_; }
   Quat LocalRotation() const { return localRotation_; }
@@ -65,7 +67,10 @@ class Transform {
   uint32_t ChangeCount() const { return changes_; }
 
  private:
+  friend class Entity;
+  friend class Engine;
   Entity* entity_;
+  Transform* parent_ = nullptr;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};

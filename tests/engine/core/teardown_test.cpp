@@ -1,0 +1,137 @@
+// Unloading a scene: every component hears OnDisable and OnDestroy once, tree by tree in the
+// order of the roots, after the whole scene has been marked; what the hooks do on the way
+// (making, moving or destroying entities) leaves the lists whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace km {
+namespace {
+
+struct Witness : Component {
+  std::vector<std::string>* said = nullptr;
+  std::function<void()> onDestroy;
+  void OnDisable() override { said->push_back("disable " + entity().Name()); }
+  void OnDestroy() override {
+    said->push_back("destroy " + entity().Name());
+    if (onDestroy) onDestroy();
+  }
+};
+
+class Teardown : public ::testing::Test {
+ public:
+  void SetUp() override {
+    engine.SetBuildList({"Full", "Empty"});
+    engine.SetSceneBuilder([this](Scene& s) {
+      if (s.Name() == "Empty") return true;
+      a = Make("a");
+      a1 = Make("a1", a);
+      Make("a11", a1);
+      Make("a2", a);
+      b = Make("b");
+      c = Make("c");
+      return true;
+    });
+    engine.LoadScene("Full");
+    engine.ApplyPendingSceneLoad();
+    kept = Make("kept");
+    engine.KeepAcrossScenes(kept);
+    said.clear();
+  }
+  Entity* Make(const std::string& name, Entity* parent = nullptr) {
+    Entity* e = engine.CreateEntity(name, parent);
+    witness[name] = e->AddComponent<Witness>();
+    witness[name]->said = &said;
+    return e;
+  }
+  void Unload() {
+    engine.LoadScene("Empty");
+    engine.Frame(0.02);
+  }
+  Engine engine;
+  std::vector<std::string> said;
+  std::map<std::string, Witness*> witness;
+  Entity *a = nullptr, *a1 = nullptr, *b = nullptr, *c = nullptr, *kept = nullptr;
+};
+
+const std::vector<std::string> kTreeOrder = {
+    "disable a",   "destroy a",  "disable a1", "destroy a1", "disable a11", "destroy a11",
+    "disable a2",  "destroy a2", "disable b",  "destroy b",  "disable c",   "destroy c"};
+
+TEST_F(Teardown, EveryComponentGoesOnceInTreeOrderAfterTheWholeSceneIsMarked) {
+  bool allMarked = false;
+  witness["a"]->onDestroy = [&] {
+    allMarked = c->IsDestroyed() && b->IsDestroyed() && witness["a2"]->IsDestroyed() &&
+                !kept->IsDestroyed();
+  };
+  Ref<Entity> ra(a), rc(c), rk(kept);
+  Unload();
+  EXPECT_EQ(said, kTreeOrder);
+  EXPECT_TRUE(allMarked);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  EXPECT_TRUE(rk);
+  EXPECT_EQ(engine.ActiveScene().Name(), "Empty");
+  EXPECT_TRUE(engine.ActiveScene().Roots().empty());
+  EXPECT_EQ(engine.ComponentCount(), 1u);  // the kept one
+}
+
+// Hooks that move, make or destroy entities during the unloading: each case ends with the
+// scene's entities gone once each, the kept scene's lists holding only live entities, and
+// the next frame running.
+TEST_F(Teardown, WhatHooksDoOnTheWayLeavesTheListsWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(Teardown&)> arrange;
+    size_t keptChildren;
+  };
+  const std::vector<Case> cases = {
+      {"a root moves a later root under the kept one",
+       [](Teardown& t) { t.witness["a"]->onDestroy = [&t] { t.c->SetParent(t.kept); }; }, 0},
+      {"a child moves its sibling under the kept one",
+       [](Teardown& t) { t.witness["a1"]->onDestroy = [&t] { t.a->Child(1)->SetParent(t.kept); }; }, 0},
+      {"the last root destroys the kept one",
+       [](Teardown& t) { t.witness["c"]->onDestroy = [&t] { Destroy(t.kept); }; }, 0},
+      {"a root moves itself first among the roots",
+       [](Teardown& t) { t.witness["b"]->onDestroy = [&t] { t.b->SetAsFirstSibling(); }; }, 0},
+      {"a root gives the kept one a new child",
+       [](Teardown& t) {
+         t.witness["b"]->onDestroy = [&t] { t.engine.CreateEntity("late", t.kept); };
+       },
+       1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    witness.clear();
+    engine.LoadScene("Full");
+    engine.Frame(0.02);
+    if (engine.KeptScene().Roots().empty()) {
+      kept = Make("kept");
+      engine.KeepAcrossScenes(kept);
+    }
+    kept = engine.KeptScene().Roots().front().get();
+    while (kept->ChildCount() > 0) DestroyImmediate(kept->Child(0));
+    said.clear();
+    k.arrange(*this);
+    Unload();
+    for (const char* name : {"a", "a1", "a11", "a2", "b", "c"})
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("destroy ") + name), 1) << name;
+    EXPECT_TRUE(engine.ActiveScene().Roots().empty());
+    for (auto& r : engine.KeptScene().Roots()) {
+      EXPECT_FALSE(r->IsDestroyed());
+      EXPECT_EQ(r->ChildCount(), k.keptChildren);
+      for (auto& ch : r->Children()) EXPECT_FALSE(ch->IsDestroyed());
+    }
+    engine.Frame(0.02);
+  }
+}
+
+}  // namespace
+}  // namespace km
