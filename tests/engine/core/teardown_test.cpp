@@ -133,5 +133,36 @@ TEST_F(Teardown, WhatHooksDoOnTheWayLeavesTheListsWhole) {
   }
 }
 
+// Several entities destroyed in one frame leave their parent's children or the scene's roots
+// in one cut when they are its first ones in order, and one by one otherwise; either way the
+// others stay, in their order.
+TEST(TeardownLists, DestroyingSeveralInAFrameKeepsTheOthersInOrder) {
+  struct Case {
+    std::vector<int> destroyed;  // positions among five siblings, in the order destroyed
+    std::string left;
+  };
+  const std::vector<Case> cases = {
+      {{0, 1}, "234"},    {{1, 0}, "234"}, {{0, 2}, "134"}, {{0, 1, 2, 3, 4}, ""},
+      {{4, 3, 2, 1, 0}, ""}, {{3}, "0124"}, {{0, 0}, "1234"}, {{2, 0, 1}, "34"},
+  };
+  for (bool underParent : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(underParent ? "children" : "roots") + ", left " + k.left);
+      Engine engine;
+      Entity* parent = underParent ? engine.CreateEntity("parent") : nullptr;
+      std::vector<Entity*> made;
+      for (int i = 0; i < 5; ++i) made.push_back(engine.CreateEntity(std::to_string(i), parent));
+      for (int i : k.destroyed) Destroy(made[size_t(i)]);
+      engine.Frame(0.02);
+      const auto& list = underParent ? parent->Children() : engine.ActiveScene().Roots();
+      std::string left;
+      for (auto& e : list)
+        if (e.get() != parent) left += e->Name();
+      EXPECT_EQ(left, k.left);
+      for (auto& e : list) EXPECT_FALSE(e->IsDestroyed());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace km
