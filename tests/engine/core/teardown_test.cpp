@@ -55,8 +55,9 @@ class Teardown : public ::testing::Test {
     engine.LoadScene("Empty");
     engine.Frame(0.02);
   }
-  Engine engine;
+  // Before the engine: the engine's destructor still tells the kept entity's witness.
   std::vector<std::string> said;
+  Engine engine;
   std::map<std::string, Witness*> witness;
   Entity *a = nullptr, *a1 = nullptr, *b = nullptr, *c = nullptr, *kept = nullptr;
 };
