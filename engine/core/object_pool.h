@@ -80,7 +80,7 @@ struct PoolAllocator {
 #endif
     return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
   }
-  void deallocate(T* p, size_t n) {
+  void deallocate(T* p, [[maybe_unused]] size_t n) {
 #ifndef KM_OBJECT_POOL_OFF
     if (n == 1 && alignof(T) <= alignof(std::max_align_t)) {
       PoolOf<T>().Free(p);
