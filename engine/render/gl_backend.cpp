@@ -1,12 +1,10 @@
 #include "engine/render/gl_backend.h"
 
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_context.h"
@@ -24,17 +22,6 @@ bool CoversScreen(const Camera& c) {
   const Vec2 p = c.viewportPosition, s = c.viewportSize;
   return c.clear != "depth" && c.clear != "none" && p.x <= 0 && p.y <= 0 && p.x + s.x >= 1 &&
          p.y + s.y >= 1;
-}
-
-bool LoadPicture(const std::string& path, PixelImage& out) {
-  auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
-  if (!file) return false;
-  SDL_Surface* s = IMG_Load(file->c_str());
-  if (!s) {
-    Log::Error("picture '" + path + "': " + IMG_GetError());
-    return false;
-  }
-  return TakeSurfacePixels(s, out);
 }
 
 // Unit directions on rings of elevation, closer together near the horizon where the sky's

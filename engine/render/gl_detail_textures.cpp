@@ -1,12 +1,10 @@
 // The backend's detail textures: every one a layer of one texture array of square pictures,
 // so a merged mesh can wear several (its vertices name the layer) and meshes wearing
 // different ones share a batch and a draw.
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/sdl_pixels.h"
@@ -21,14 +19,7 @@ bool LoadDetailPicture(const std::string& path, PixelImage& out) {
       out = *img;
       return true;
     }
-  auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
-  if (!file) return false;
-  SDL_Surface* s = IMG_Load(file->c_str());
-  if (!s) {
-    Log::Error("picture '" + path + "': " + IMG_GetError());
-    return false;
-  }
-  return TakeSurfacePixels(s, out);
+  return LoadPicture(path, out);
 }
 
 // The picture brought to n x n, its alpha premultiplied (as every picture the drawing keeps).

@@ -1,8 +1,12 @@
 #include "engine/render/sdl_pixels.h"
 
 #include <SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <cstring>
+
+#include "engine/assets/resources.h"
+#include "engine/core/log.h"
 
 namespace km {
 
@@ -20,6 +24,17 @@ bool TakeSurfacePixels(SDL_Surface* surface, PixelImage& out) {
   SDL_UnlockSurface(c);
   SDL_FreeSurface(c);
   return true;
+}
+
+bool LoadPicture(const std::string& path, PixelImage& out) {
+  auto file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
+  if (!file) return false;
+  SDL_Surface* s = IMG_Load(file->c_str());
+  if (!s) {
+    Log::Error("picture '" + path + "': " + IMG_GetError());
+    return false;
+  }
+  return TakeSurfacePixels(s, out);
 }
 
 }  // namespace km
