@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tests/engine/store/store_fixture.h"
+#include "tests/killed_writer.h"
 
 namespace km {
 namespace {
@@ -48,25 +49,15 @@ TEST_F(PrefsCrash, KilledWhileSavingKeepsTheLastOrPreviousValue) {
   int32_t stored = 0;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      CountForEver(path, fds[1]);
-    }
-    close(fds[1]);
+    testing::WriterChild child = testing::ForkWriter([&](int out) { CountForEver(path, out); });
+    ASSERT_GE(child.pid, 0);
+    ASSERT_GE(child.reports, 0);
     // Let it commit a varying number of times, then kill it wherever it is.
     const int commits = 1 + (round * 37) % 60;
     int32_t reported = stored, v;
-    for (int i = 0; i < commits && read(fds[0], &v, sizeof v) == sizeof v; ++i) reported = v;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    for (int i = 0; i < commits && read(child.reports, &v, sizeof v) == sizeof v; ++i) reported = v;
+    const int status = testing::KillAndReadLast(child, reported);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported = v;
-    close(fds[0]);
     ASSERT_GT(reported, stored) << "the child committed nothing";
 
     ASSERT_EQ(IntegrityCheck(path), "ok");

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "game/replay/replay_file.h"
+#include "tests/killed_writer.h"
 
 namespace km::game::testing {
 namespace {
@@ -48,28 +49,18 @@ TEST(ReplayKill, AWriteCutShortBySigkillLeavesThePreviousBestWhole) {
   int cutShort = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      SaveForEver(path, fds[1]);
-    }
-    close(fds[1]);
+    km::testing::WriterChild child = km::testing::ForkWriter([&](int out) { SaveForEver(path, out); });
+    ASSERT_GE(child.pid, 0);
+    ASSERT_GE(child.reports, 0);
     // One save finished at least, then a kill at a moment of the next ones.
-    uint32_t done = 0, last = 0;
-    ASSERT_EQ(read(fds[0], &last, sizeof last), ssize_t(sizeof last));
+    uint32_t last = 0;
+    ASSERT_EQ(read(child.reports, &last, sizeof last), ssize_t(sizeof last));
     // Killed while a write is under way: once its temporary file is there, within a
     // millisecond (a write and its flush take longer than that).
     for (int wait = 0; wait < 20000 && !std::filesystem::exists(path + ".tmp"); ++wait) usleep(50);
     usleep(useconds_t(random() % 1000));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = km::testing::KillAndReadLast(child, last);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
-    while (read(fds[0], &done, sizeof done) == ssize_t(sizeof done)) last = done;
-    close(fds[0]);
     if (std::filesystem::exists(path + ".tmp")) ++cutShort;
 
     // The kept file is one of the two rides, whole: the last save reported or the one after
