@@ -28,6 +28,7 @@ GRASS = [rgb(0.32, 0.6, 0.25), rgb(0.55, 0.5, 0.3), rgb(0.75, 0.7, 0.55)]  # mea
 ROAD = rgb(0.23, 0.23, 0.25)
 WOOD = rgb(0.55, 0.38, 0.2)
 KILL_TOP = -3.0
+ROAD_UNDERLAP = 0.3  # metres of ground left under each edge of the road
 TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a course
 
 
@@ -221,12 +222,23 @@ class Course:
         make_levels_props.roadside(self, self.look_name, step)
 
     # ---- output
-    def strip_mesh(self, sections, width_of, top, depth, map_layer=False, uvs=None, offset=0.0):
+    def strip_mesh(self, sections, width_of, top, depth, map_layer=False, uvs=None, offset=0.0,
+                   hidden_of=None, normals=None):
         """The strip's vertices and triangles; with `uvs` (a list) also texture coordinates
         in metres (u across, v along the strip), for a texture tiled per metre. `offset`
-        moves the strip sideways (the kerbs along the road's edges)."""
+        moves the strip sideways (the kerbs along the road's edges). `hidden_of` gives, per
+        section, the half width of a middle band the top leaves out (0 for none): the ground
+        under the road, which the road hides wherever it is seen from. Then `normals` (a
+        list) takes the vertex normals of the whole strip, so the cut one is lit as it was:
+        the game averages a vertex's faces, and the skirt would weigh more at the edges of a
+        narrower top (a darker rim along the far side of a course)."""
+        if normals is not None:
+            whole_v, whole_i = self.strip_mesh(sections, width_of, top, depth, offset=offset)
+            whole_n = vertex_normals(whole_v, whole_i)
         verts, idx = [], []
         along, last = 0.0, None
+        cut = hidden_of is not None and any(hidden_of(s[4], s[5]) > 0 for s in sections)
+        per = 6 if cut else 4  # vertices a section: the top's edges, the skirt's, the cut's
         for (x, y, z, h, gw, rw, kind) in sections:
             w = width_of(gw, rw) / 2
             a = math.radians(h)
@@ -234,19 +246,37 @@ class Course:
             if last is not None:
                 along += math.dist(last, (x, y, z))
             last = (x, y, z)
-            for lat, dy in ((-w, top), (w, top), (-w, top - depth), (w, top - depth)):
+            corners = [(-w, top), (w, top), (-w, top - depth), (w, top - depth)]
+            if cut:
+                g = min(hidden_of(gw, rw), w)
+                corners += [(-g, top), (g, top)]
+                if normals is not None:
+                    # The whole strip's normals: its own four corners, and across its top
+                    # (from one edge's normal to the other's) at the band's edges.
+                    first = 4 * (len(verts) // per)
+                    left, right = whole_n[first:first + 2]
+                    normals += whole_n[first:first + 4]
+                    for lat in (-g, g):
+                        t = (lat + w) / (2 * w) if w > 0 else 0.5
+                        normals.append(unit([left[k] + (right[k] - left[k]) * t for k in range(3)]))
+            for lat, dy in corners:
                 verts.append([r4(x + sx * (lat + offset)), r4(y + dy), r4(z + sz * (lat + offset))])
                 if uvs is not None:
                     uvs += [r4(lat + w), r4(along)]
         for i in range(len(sections) - 1):
-            a, b = 4 * i, 4 * (i + 1)
+            a, b = per * i, per * (i + 1)
             # top (facing up), then the two sides, then the bottom
-            idx += [a, b, a + 1, a + 1, b, b + 1]
+            if cut:
+                # The top beside the band, left and right: edge to band's edge.
+                idx += [a, b, a + 4, a + 4, b, b + 4]
+                idx += [a + 5, b + 5, a + 1, a + 1, b + 5, b + 1]
+            else:
+                idx += [a, b, a + 1, a + 1, b, b + 1]
             if depth > 0:
                 idx += [a + 2, b + 2, a, a, b + 2, b]
                 idx += [a + 1, b + 1, a + 3, a + 3, b + 1, b + 3]
         if depth > 0 and sections:
-            last = 4 * (len(sections) - 1)
+            last = per * (len(sections) - 1)
             idx += [0, 1, 2, 2, 1, 3, last, last + 2, last + 1, last + 1, last + 2, last + 3]
         return verts, idx
 
@@ -258,8 +288,12 @@ class Course:
             kind = sections[0][6]
             look = self.look or THEMES["countryside"]
             gu = []
+            # The ground's top stops ROAD_UNDERLAP under each edge of the road: the road
+            # covers the rest, and under llvmpipe every hidden pixel still costs its raster.
+            gn = []
             gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3,
-                                     uvs=gu)
+                                     uvs=gu, hidden_of=lambda gw, rw: max(0.0, rw / 2 - ROAD_UNDERLAP),
+                                     normals=gn)
             cv, ci = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 0.0)
             if kind == "bridge":
                 # Deck boards across the way: the wood's planks run along u.
@@ -270,6 +304,8 @@ class Course:
                 ground = mesh("mesh", look["groundTint"], vertices=gv, indices=gi, uvs=gu,
                               texture=look["groundTexture"],
                               textureTiling=[0.25, 0.25], smoothness=0.05)
+                if gn:
+                    ground["fields"]["normals"] = [[r4(c) for c in n] for n in gn]
             pieces = [ent("Ground", comps=[ground]),
                       ent("Collider", comps=[comp("MeshCollider", vertices=cv, indices=ci)])]
             if kind != "bridge":
@@ -305,6 +341,26 @@ class Course:
         xs = [p[0] for p in self.line] + [0]
         zs = [p[2] for p in self.line] + [0]
         return min(xs), max(xs), min(zs), max(zs)
+
+
+def unit(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return [c / length for c in v] if length > 1e-10 else [0.0, 1.0, 0.0]
+
+
+def vertex_normals(verts, idx):
+    """Each vertex's normal as the game works it out for a mesh given none: the sum of its
+    triangles' face normals, each as long as twice the triangle's area, made unit length."""
+    sums = [[0.0, 0.0, 0.0] for _ in verts]
+    for t in range(0, len(idx) - 2, 3):
+        a, b, c = (verts[i] for i in idx[t:t + 3])
+        u = [b[k] - a[k] for k in range(3)]
+        v = [c[k] - a[k] for k in range(3)]
+        n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+        for i in idx[t:t + 3]:
+            for k in range(3):
+                sums[i][k] += n[k]
+    return [unit(n) for n in sums]
 
 
 def terrain(cx, cz, look):

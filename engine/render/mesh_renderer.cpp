@@ -13,6 +13,7 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
   v.Field("vertices", vertices);
   v.Field("indices", indices);
   v.Field("uvs", uvs);
+  v.Field("normals", normals);
   v.Field("color", color);
   v.Field("emission", emission);
   v.Field("emissionIntensity", emissionIntensity);
@@ -47,6 +48,12 @@ void MeshRenderer::RebuildMesh() {
     else if (!uvs.empty())
       Log::Error("MeshRenderer on '" + entity().Path() + "': " + std::to_string(uvs.size()) +
                  " uv numbers for " + std::to_string(vertices.size()) + " vertices; uvs ignored");
+    if (normals.size() == vertices.size()) {
+      for (Vec3 n : normals) m.normals.push_back(n.SqrLength() > 1e-20f ? n.Normalized() : Vec3::Up());
+    } else if (!normals.empty()) {
+      Log::Error("MeshRenderer on '" + entity().Path() + "': " + std::to_string(normals.size()) +
+                 " normals for " + std::to_string(vertices.size()) + " vertices; normals worked out from the faces");
+    }
     if (!ok) {
       Log::Error("MeshRenderer on '" + entity().Path() +
                  "': indices must be triangles of vertex numbers below " +

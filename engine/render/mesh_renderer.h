@@ -50,6 +50,11 @@ class MeshRenderer : public Component {
   std::vector<Vec3> vertices;
   std::vector<int> indices;
   std::vector<float> uvs;
+  // Optional normals, one per vertex (normalised when read). Empty: each vertex takes the
+  // area-weighted mean of its triangles' faces, so a mesh whose triangles are laid out
+  // differently is lit differently; a generator that re-cuts a surface passes the normals of
+  // the surface it keeps the look of.
+  std::vector<Vec3> normals;
   // Material.
   Color color = Color::White();
   Color emission = Color::Black();  // added on top of lighting (lamps when lit)
