@@ -1,6 +1,6 @@
 #include "engine/net/http_fetch.h"
 
-#include <curl/curl.h>
+#include "engine/net/curl_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/log.h"
+
 namespace km::net {
 
 namespace {
-
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -59,7 +56,8 @@ using Answer = std::pair<FetchCallback, FetchResult>;
 // `lock`.
 struct HttpFetcher::Impl {
   FetchLimits limits;
-  CURLM* multi = nullptr;  // made at the first request
+  const CurlApi* curl = nullptr;  // opened at the first request
+  CURLM* multi = nullptr;         // made at the first request
   bool engineTried = false;
   unsigned nextId = 1;
   std::atomic<size_t> pending{0};
@@ -92,29 +90,29 @@ struct HttpFetcher::Impl {
   }
 
   void Start(std::unique_ptr<Transfer> t) {
-    CURL* e = curl_easy_init();
+    CURL* e = curl->easy_init();
     if (!e) {
       Finish(*t, FetchResult{false, 0, {}, "cannot start a transfer", {}});
       return;
     }
     t->easy = e;
     t->cap = limits.maxBodyBytes;
-    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "KestrelMoto");
-    curl_multi_add_handle(multi, e);
+    curl->easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "KestrelMoto");
+    curl->multi_add_handle(multi, e);
     running.emplace(e, std::move(t));
   }
 
@@ -126,13 +124,13 @@ struct HttpFetcher::Impl {
     }
   }
 
-  static FetchResult Outcome(Transfer& t, CURLcode code) {
+  FetchResult Outcome(Transfer& t, CURLcode code) {
     FetchResult r;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
     if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
       r.error = "the body is larger than the cap";
     } else if (code != CURLE_OK) {
-      r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+      r.error = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
     } else if (r.status < 200 || r.status >= 300) {
       r.error = "HTTP status " + std::to_string(r.status);
     } else {
@@ -154,35 +152,35 @@ struct HttpFetcher::Impl {
       }
       Fill();
       int still = 0;
-      curl_multi_perform(multi, &still);
+      curl->multi_perform(multi, &still);
       int left = 0;
-      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         CURL* e = m->easy_handle;
         CURLcode code = m->data.result;
         auto it = running.find(e);
-        curl_multi_remove_handle(multi, e);
+        curl->multi_remove_handle(multi, e);
         if (it != running.end()) {
           std::unique_ptr<Transfer> t = std::move(it->second);
           running.erase(it);
           Finish(*t, Outcome(*t, code));
         }
-        curl_easy_cleanup(e);
+        curl->easy_cleanup(e);
       }
       Fill();
       // Sleeps until a socket moves, a new request wakes it, or a timer of libcurl is due.
-      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+      curl->multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     for (auto& [easy, t] : running) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      curl->multi_remove_handle(multi, easy);
+      curl->easy_cleanup(easy);
     }
     running.clear();
   }
 };
 
-// libcurl and its TLS library are set up at the first request, not here: a game that makes
-// no request (offline, or the ads not yet due) never pays their few megabytes of start-up.
+// libcurl is opened and set up, with its TLS library, at the first request, not here: a game
+// that makes no request (offline, or the ads not yet due) never loads them.
 HttpFetcher::HttpFetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
   impl_->limits = limits;
 }
@@ -193,10 +191,10 @@ HttpFetcher::~HttpFetcher() {
       std::lock_guard<std::mutex> g(impl_->lock);
       impl_->stop = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->curl->multi_wakeup(impl_->multi);
     impl_->thread.join();
   }
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 }
 
 unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepare prepare) {
@@ -216,8 +214,10 @@ unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepa
   }
   if (!impl_->multi && !impl_->engineTried) {
     impl_->engineTried = true;
-    GlobalInitOnce();
-    impl_->multi = curl_multi_init();
+    std::string why;
+    impl_->curl = OpenCurl(why);
+    if (impl_->curl) impl_->multi = impl_->curl->multi_init();
+    else Log::Error("fetching: " + why + "; no request is made this run");
   }
   if (!impl_->multi) {
     refuse("no transfer engine");
@@ -233,7 +233,7 @@ unsigned HttpFetcher::Get(const std::string& url, FetchCallback done, FetchPrepa
     impl_->incoming.push_back(std::move(t));
   }
   if (!impl_->thread.joinable()) impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
-  curl_multi_wakeup(impl_->multi);
+  impl_->curl->multi_wakeup(impl_->multi);
   return id;
 }
 

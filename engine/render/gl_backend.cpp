@@ -318,9 +318,13 @@ void GlRenderBackend::Sweep() {
       ++it;
     }
   }
-  // Texts not drawn for a while go (scores and timers change every frame).
+}
+
+void GlRenderBackend::SweepTexts() {
+  // Texts not drawn in the last few frames go: a timer or a speed changes its text every
+  // frame, and a picture kept for each old value held megabytes of the driver's memory.
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
+    if (frame_ - it->second.lastUsed > kTextFrames) {
       if (it->second.id) {
         state_.TextureGone(it->second.id);
         glDeleteTextures(1, &it->second.id);
@@ -434,6 +438,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   state_.Viewport(0, 0, width, height);
   DrawCanvas(engine, width, height, stats);
   if (frame_ % 60 == 0) Sweep();
+  SweepTexts();
 }
 
 bool GlRenderBackend::ReadPixels(PixelImage& out) {

@@ -50,6 +50,10 @@ class GlRenderBackend : public RenderBackend {
   float RenderScale() const { return scale_; }
   // How many times the still casters' shadow map has been drawn.
   long long StaticShadowRedraws() const { return shadowRedraws_; }
+  // Texts whose pictures are kept for the canvas, and the frames a text's picture is kept
+  // after it was last drawn.
+  size_t TextPictures() const { return texts_.size(); }
+  static constexpr int kTextFrames = 3;
   // How many renderers a static batch draws (as of the last frame).
   size_t MergedMeshes() const { return static_.MergedCount(); }
   static constexpr int kSoftwareShadowMapSize = 1024;
@@ -121,6 +125,7 @@ class GlRenderBackend : public RenderBackend {
   void StreamMovingMeshes();
   void DeleteMovingStream();
   void Sweep();
+  void SweepTexts();  // every frame: a handful of texts
 
   // Records in the frame's uniform buffer (offsets aligned as the driver asks).
   size_t AddRecord(const void* data, size_t size);

@@ -374,6 +374,36 @@ TEST_F(RenderOffscreen, ChineseAndLatinTextIsDrawnWithRealGlyphs) {
   EXPECT_GT(coverage(20, 40, 280, 40), 200) << "the Latin and Chinese line";
 }
 
+// A timer's text changes every frame: the pictures of its old values go within a few
+// frames (they held megabytes of the driver's memory in a ride), while a label drawn every
+// frame keeps its one picture and still shows.
+TEST_F(RenderOffscreen, PicturesOfTextsNoLongerDrawnGoWithinAFewFrames) {
+  ASSERT_FALSE(Fonts::FindFontFile().empty()) << "fonts-wqy-microhei is needed";
+  PixelCamera();
+  auto& gl = static_cast<GlRenderBackend&>(renderer_->Backend());
+  int tick = 0;
+  bool timer = true;
+  renderer_->AddCanvasDrawer(0, [&](CanvasDrawList& list) {
+    list.Text({20, 150, 280, 50}, "Kestrel", 40, Color::White());
+    if (timer) list.Text({20, 40, 280, 50}, "00:" + std::to_string(100 + tick), 40, Color::White());
+  });
+  size_t most = 0;
+  for (tick = 0; tick < 90; ++tick) {
+    Draw();
+    most = std::max(most, gl.TextPictures());
+  }
+  // The label, the timer's current value and no more than a few frames' old values.
+  EXPECT_LE(most, 6u);
+  timer = false;
+  PixelImage img;
+  for (int i = 0; i < 8; ++i) img = Draw();
+  EXPECT_EQ(gl.TextPictures(), 1u) << "only the label is still drawn";
+  int ink = 0;
+  for (int y = 150; y < 200; ++y)
+    for (int x = 20; x < 300; ++x) ink += At(img, x, y).r > 128;
+  EXPECT_GT(ink, 150) << "the label is still drawn";
+}
+
 TEST_F(RenderOffscreen, UiImagesTextsAndAlphaGroupsFromEngineUi) {
   PixelCamera();
   InstallUiDrawing(engine_);

@@ -12,11 +12,13 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/host/picture.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/http_fetch.h"
 #include "game/bridge/ad_canvas_icon_info.h"
 #include "game/bridge/ad_canvas_info.h"
@@ -212,6 +214,47 @@ TEST(HttpFetch, TransfersAndTheirStepRunOutsideThePolls) {
   EXPECT_TRUE(stepOnOtherThread);
   EXPECT_EQ(std::any_cast<size_t>(got.product), got.body.size());
   EXPECT_EQ(fetcher.Pending(), 0u);
+}
+
+bool CurlInMemory() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// libcurl (and the TLS, Kerberos and LDAP libraries it brings) is not in memory until a
+// request is actually made: not at start-up, not for a fetcher, nor for requests refused
+// before a transfer (offline, or not http). The first real one opens it and is answered.
+TEST(HttpFetch, LibcurlIsOpenedOnlyByTheFirstRealRequest) {
+  PictureServer server;
+  ASSERT_GT(server.port(), 0);
+  const bool fresh = !net::CurlOpenTried();  // no earlier test in this process opened it
+  if (fresh) EXPECT_FALSE(CurlInMemory()) << "libcurl is loaded before any request";
+  std::vector<net::FetchResult> got;
+  auto keep = [&](net::FetchResult r) { got.push_back(std::move(r)); };
+  net::FetchLimits offline;
+  offline.offline = true;
+  net::HttpFetcher refusing(offline);
+  refusing.Get(server.Url("/pic.png"), keep);
+  net::HttpFetcher fetcher;
+  fetcher.Get("ftp://127.0.0.1/pic.png", keep);
+  refusing.Poll();
+  fetcher.Poll();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_FALSE(got[0].ok);
+  EXPECT_FALSE(got[1].ok);
+  if (fresh) EXPECT_FALSE(CurlInMemory()) << "a refused request loaded libcurl";
+  fetcher.Get(server.Url("/pic.png"), keep);
+  for (int i = 0; i < 500 && got.size() < 3; ++i) {
+    fetcher.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(got[2].ok) << got[2].error;
+  EXPECT_FALSE(got[2].body.empty());
+  EXPECT_TRUE(CurlInMemory());
 }
 
 // An offline fetcher answers every address, a live local one included, with a refusal at
