@@ -83,7 +83,8 @@ void BM_AwakeBodiesStep(benchmark::State& state) {
 }
 BENCHMARK(BM_AwakeBodiesStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Unloading a scene of N root entities with two components each.
+// Unloading a scene of N root entities with two components each. Only the unloading is
+// timed; making the scene and ending the engine are not.
 void BM_SceneTeardown(benchmark::State& state) {
   const int n = int(state.range(0));
   LogCapture quiet;
@@ -106,7 +107,12 @@ void BM_SceneTeardown(benchmark::State& state) {
   }
   PerEntity(state, n);
 }
-BENCHMARK(BM_SceneTeardown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each size unloads about as many entities in all (300 scenes of 1k, 3 of 100k): a small
+// scene's unloading takes well under a millisecond, and three of them were not enough to
+// tell it from the noise of a shared machine.
+BENCHMARK(BM_SceneTeardown)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_SceneTeardown)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SceneTeardown)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Building a scene of N static boxes from its file: entities, components, the physics
 // world's first sync.

@@ -31,3 +31,9 @@ void Component::CancelAllInvokes() { engine().CancelAllInvokes(this); }
 bool Component::IsInvoking() const { return engine().HasInvokes(this); }
 
 }  // namespace km
+
+namespace km {
+// The frame walks components of one type in a row: a component without fields of its own
+// stays within 56 bytes, so a few more fit a cache line's neighbours.
+static_assert(sizeof(Component) <= 56, "Component grew: the frame's walks read more memory");
+}  // namespace km

@@ -1,5 +1,6 @@
 #pragma once
 // A behaviour attached to an entity. The engine calls its hooks in the frame order.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,17 +82,21 @@ class Component : public std::enable_shared_from_this<Component> {
   friend class Engine;
   Entity* entity_ = nullptr;
   Transform* transform_ = nullptr;  // the entity's
+  // What the frame's walks read, one byte each (the skip flags are named by pointer)...
   bool enabled_ = true;
-  bool created_ = false;
   bool started_ = false;
-  bool enabledCalled_ = false;  // OnEnable seen without its OnDisable
   bool destroyPending_ = false;
-  bool destroyed_ = false;
   bool noFixedUpdate_ = false;
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
-  bool scheduled_ = false;  // has had a routine or a delayed call: stops need to look
   bool hierarchyActive_ = true;  // the entity's ActiveInHierarchy, kept here for the walks
+  // ...and the rest in one byte, so the number below fits where the flags ended and a small
+  // component still takes 56 bytes.
+  bool created_ : 1 = false;
+  bool enabledCalled_ : 1 = false;  // OnEnable seen without its OnDisable
+  bool destroyed_ : 1 = false;
+  bool scheduled_ : 1 = false;  // has had a routine or a delayed call: stops need to look
+  uint32_t listNumber_ = UINT32_MAX;  // its number in the engine's lists, while registered
 };
 
 }  // namespace km

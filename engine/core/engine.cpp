@@ -151,16 +151,41 @@ Entity* Engine::CreateEntity(std::string name, Entity* parent) {
 }
 
 void Engine::RegisterComponent(Component* c) {
-  components_.push_back(c);
+  uint32_t number;
+  if (!freeNumbers_.empty()) {
+    number = freeNumbers_.back();
+    freeNumbers_.pop_back();
+  } else {
+    number = uint32_t(goneByNumber_.size());
+    goneByNumber_.push_back(0);
+  }
+  c->listNumber_ = number;
+  components_.push_back({c, number});
   ++componentsVersion_;
-  for (auto& list : hookLists_) list.push_back(c);
+  for (auto& list : hookLists_) list.push_back({c, number});
   pendingStart_.push_back(c);
+}
+
+void Engine::DropDestroyed(std::vector<Listed>& list) {
+  const uint8_t* gone = goneByNumber_.data();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [gone](const Listed& l) { return l.c == nullptr || gone[l.number]; }),
+             list.end());
 }
 
 void Engine::DropDestroyed(std::vector<Component*>& list) {
   list.erase(std::remove_if(list.begin(), list.end(),
                             [](Component* c) { return c == nullptr || c->destroyed_; }),
              list.end());
+}
+
+void Engine::ReleaseGoneNumbers() {
+  // Only once no list holds them: a number taken again at once must not drop its new owner.
+  for (uint32_t n : goneNumbers_) {
+    goneByNumber_[n] = 0;
+    freeNumbers_.push_back(n);
+  }
+  goneNumbers_.clear();
 }
 
 void Engine::Awaken(Entity* root) {
@@ -266,19 +291,20 @@ void Engine::ForEachRoot(const std::function<void(Entity&)>& fn) const {
 
 // ---------------------------------------------------------------- destruction
 
+void Engine::MarkTree(Entity* e) {
+  // Plain recursion (no std::function): a scene's teardown marks every root this way.
+  e->destroyPending_ = true;
+  for (auto& c : e->components_) {
+    c->destroyPending_ = true;
+    scheduler_->StopOwner(c.get(), c->scheduled_);
+    scheduler_->CancelOwner(c.get(), c->scheduled_);
+  }
+  for (auto& ch : e->children_) MarkTree(ch.get());
+}
+
 void Engine::MarkForDestroy(Entity* e) {
   if (!e || e->destroyPending_) return;
-  // Plain recursion (no std::function): a scene's teardown marks every root this way.
-  auto mark = [this](auto& self, Entity* x) -> void {
-    x->destroyPending_ = true;
-    for (auto& c : x->components_) {
-      c->destroyPending_ = true;
-      scheduler_->StopOwner(c.get(), c->scheduled_);
-      scheduler_->CancelOwner(c.get(), c->scheduled_);
-    }
-    for (auto& ch : x->children_) self(self, ch.get());
-  };
-  mark(mark, e);
+  MarkTree(e);
   pendingDestroyEntities_.push_back(e->shared_from_this());
 }
 
@@ -306,6 +332,10 @@ void Engine::DestroyComponent(Component* c) {
   }
   if (c->created_) c->OnDestroy();
   c->destroyed_ = true;
+  if (c->listNumber_ < goneByNumber_.size()) {
+    goneByNumber_[c->listNumber_] = 1;
+    goneNumbers_.push_back(c->listNumber_);
+  }
   ++componentsVersion_;  // a look-up made by its OnDestroy may have kept it
 }
 
@@ -373,7 +403,7 @@ void Engine::UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities) {
   }
 }
 
-void Engine::DestroyPending() {
+void Engine::DestroyPending(bool outOfLists) {
   // Several rounds: OnDestroy may destroy more.
   for (int round = 0; round < 8; ++round) {
     if (pendingDestroyEntities_.empty() && pendingDestroyComponents_.empty()) break;
@@ -386,12 +416,16 @@ void Engine::DestroyPending() {
     DropDestroyed(components_);
     DropDestroyed(pendingStart_);
     for (auto& list : hookLists_) DropDestroyed(list);
+    ReleaseGoneNumbers();
     scheduler_->Sweep();
     for (auto& c : comps) {
       auto& list = c->entity_->components_;
       list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
-    UnlinkAll(entities);
+    // Roots taken out of their scene before their hooks ran are in no list: one a hook moved
+    // under a live parent (or back among the roots) was marked again and leaves in a later
+    // round; one moved under another dying entity goes with it.
+    if (round > 0 || !outOfLists) UnlinkAll(entities);
     // The last owners go here: the components destroyed on their own first, then the
     // entities in order.
     comps.clear();
@@ -421,13 +455,14 @@ void Engine::DestroyNow(Entity* e) {
       std::remove_if(pendingDestroyComponents_.begin(), pendingDestroyComponents_.end(),
                      [&](auto& c) { return inTree(c->entity_); }),
       pendingDestroyComponents_.end());
-  for (auto& c : components_)
-    if (c && c->destroyed_) c = nullptr, componentHoles_ = true;
+  for (auto& l : components_)
+    if (l.c && goneByNumber_[l.number]) l.c = nullptr, componentHoles_ = true;
   for (auto& c : pendingStart_)
     if (c && c->destroyed_) c = nullptr;
   for (auto& list : hookLists_)
-    for (auto& c : list)
-      if (c && c->destroyed_) c = nullptr;
+    for (auto& l : list)
+      if (l.c && goneByNumber_[l.number]) l.c = nullptr;
+  ReleaseGoneNumbers();
   scheduler_->Sweep();
   if (e->parent_) Unlink(e, e->parent_->children_);
   else if (e->scene_) Unlink(e, e->scene_->roots_);
@@ -466,11 +501,28 @@ bool Engine::LoadScene(int buildIndex) {
 
 void Engine::UnloadActiveScene() {
   sceneUnloading_.Invoke(*activeScene_);
-  // Marking runs no hook, so the roots cannot change under this walk (no copy of the list).
+  // Roots that hooks make on the way belong to the scene that is going: they go as well, or
+  // the scene's end would free them with their components still in the engine's lists.
   auto& roots = activeScene_->roots_;
-  pendingDestroyEntities_.reserve(pendingDestroyEntities_.size() + roots.size());
-  for (size_t i = 0; i < roots.size(); ++i) MarkForDestroy(roots[i].get());
-  DestroyPending();
+  for (int pass = 0; pass < 8 && !roots.empty(); ++pass) {
+    // Marking runs no hook, so the roots cannot change under these walks.
+    if (!pendingDestroyEntities_.empty()) {  // destroys already waiting go first, as asked
+      pendingDestroyEntities_.reserve(pendingDestroyEntities_.size() + roots.size());
+      for (size_t i = 0; i < roots.size(); ++i) MarkForDestroy(roots[i].get());
+      DestroyPending();
+      continue;
+    }
+    // The whole list of roots becomes the list to destroy, in its order: no count of each
+    // entity's owners goes up here and down again at the unlinking, and no entity is read a
+    // second time to leave the list.
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (!roots[i]->destroyPending_) MarkTree(roots[i].get());
+    pendingDestroyEntities_.swap(roots);
+    DestroyPending(/*outOfLists=*/true);
+  }
+  if (!roots.empty())
+    Log::Error("scene '" + activeScene_->Name() + "': its hooks kept making entities while it " +
+               "unloaded; the last " + std::to_string(roots.size()) + " move to the next scene");
 }
 
 void Engine::ApplyPendingSceneLoad() {
@@ -482,7 +534,12 @@ void Engine::ApplyPendingSceneLoad() {
   int index = pendingSceneIndex_;
   pendingSceneIndex_ = -1;
   UnloadActiveScene();
+  std::vector<std::shared_ptr<Entity>> leftover = std::move(activeScene_->roots_);
   activeScene_ = std::make_unique<Scene>(*this, buildList_[size_t(index)], index);
+  for (auto& e : leftover) {
+    e->SetSceneRecursive(activeScene_.get());
+    activeScene_->roots_.push_back(std::move(e));
+  }
   if (sceneBuilder_ && !sceneBuilder_(*activeScene_))
     Log::Error("scene '" + activeScene_->Name() + "' could not be built; it stays empty");
   sceneLoaded_.Invoke(*activeScene_);
@@ -591,12 +648,13 @@ void Engine::ForEachLive(HookList which, void (Component::*hook)(), bool Compone
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
-      if (Component* ahead = list[i + kAhead]) __builtin_prefetch(ahead);
-      if (Component* near = list[i + kAhead / 2]) __builtin_prefetch(near->transform_);
+      if (Component* ahead = list[i + kAhead].c) __builtin_prefetch(ahead);
+      if (Component* near = list[i + kAhead / 2].c) __builtin_prefetch(near->transform_);
     }
-    Component* c = list[i];
+    const Listed l = list[i];
+    Component* c = l.c;
     if (!c || c->*skip) continue;
-    list[kept++] = c;
+    list[kept++] = l;
     if (c->started_ && !c->destroyPending_ && c->enabled_ && c->hierarchyActive_) (c->*hook)();
   }
   list.erase(list.begin() + long(kept), list.begin() + long(n));
@@ -697,7 +755,8 @@ void Engine::EndFrame() {
   sched.Sweep();
   DestroyPending();
   if (componentHoles_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](const Listed& l) { return l.c == nullptr; }),
                       components_.end());
     componentHoles_ = false;
   }

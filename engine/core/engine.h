@@ -96,9 +96,9 @@ class Engine {
     TypeCache& cache = typeCaches_[std::type_index(typeid(T))];
     if (cache.version != componentsVersion_) {
       cache.found.clear();
-      for (Component* c : components_)
-        if (c && !c->destroyed_)
-          if (auto* t = dynamic_cast<T*>(c)) cache.found.push_back({c, t});
+      for (const Listed& l : components_)
+        if (l.c && !l.c->destroyed_)
+          if (auto* t = dynamic_cast<T*>(l.c)) cache.found.push_back({l.c, t});
       cache.version = componentsVersion_;
     }
     for (const auto& [c, t] : cache.found)
@@ -107,8 +107,8 @@ class Engine {
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
+    for (const Listed& l : components_)
+      if (Component* c = l.c; c && !c->destroyPending_ && (includeInactive || c->IsActiveAndEnabled()))
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
@@ -189,16 +189,29 @@ class Engine {
   void RunFixedSteps();
   enum HookList { kFixedHooks, kUpdateHooks, kLateHooks, kHookLists };
   void ForEachLive(HookList list, void (Component::*hook)(), bool Component::*skip);
+  // An entry of the engine's lists of components: the component and its number, by which a
+  // list drops the destroyed ones without reading each component (a scene's unloading would
+  // otherwise read every component once per list).
+  struct Listed {
+    Component* c;
+    uint32_t number;
+  };
+  void DropDestroyed(std::vector<Listed>& list);
   void DropDestroyed(std::vector<Component*>& list);
+  // The numbers of the components destroyed since the lists last dropped them, free again.
+  void ReleaseGoneNumbers();
+  void MarkTree(Entity* e);
   void EndFrame();
-  void DestroyPending();
+  // `outOfLists`: the first round's entities have already left their parent's or scene's
+  // list (a scene's roots at its unloading), so that round unlinks nothing.
+  void DestroyPending(bool outOfLists = false);
   void DestroyTree(Entity* e);
   void UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities);
   void DestroyComponent(Component* c);
   void UnloadActiveScene();
 
   TimeState time_;
-  std::vector<Component*> components_;
+  std::vector<Listed> components_;
   // Grows whenever a component is made or destroyed: the kept look-ups by type are then
   // made again.
   uint64_t componentsVersion_ = 1;
@@ -209,7 +222,12 @@ class Engine {
   mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
   // Per hook, the components that may have it: one without it leaves the list once the
   // base hook has marked it, so a frame walks only what it calls, not every component.
-  std::vector<Component*> hookLists_[kHookLists];
+  std::vector<Listed> hookLists_[kHookLists];
+  // By component number: 1 from a component's destruction until the lists have dropped it
+  // (one byte each, so the lists' clean-up reads a small array, not the components).
+  std::vector<uint8_t> goneByNumber_;
+  std::vector<uint32_t> goneNumbers_;  // those marked in goneByNumber_
+  std::vector<uint32_t> freeNumbers_;
   bool componentHoles_ = false;  // components_ holds entries nulled by DestroyNow
   std::vector<Component*> pendingStart_;
   std::vector<std::shared_ptr<Entity>> pendingDestroyEntities_;

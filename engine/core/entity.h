@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_list.h"
 #include "engine/core/object_pool.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -108,7 +109,7 @@ class Entity : public std::enable_shared_from_this<Entity> {
       if (auto* t = e->GetComponent<T>()) return t;
     return nullptr;
   }
-  const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
 
   // Calls OnMessage(method, text) on every component; true if one handled it.
   bool SendMessage(const std::string& method, const std::string& text);
@@ -135,7 +136,7 @@ class Entity : public std::enable_shared_from_this<Entity> {
   int layer_ = 0;
   Entity* parent_ = nullptr;
   Scene* scene_ = nullptr;
-  std::vector<std::shared_ptr<Component>> components_;
+  ComponentList components_;  // up to three inside the entity
   std::vector<std::shared_ptr<Entity>> children_;
   // In a pool of their own: the frame's many world-pose reads walk transforms packed
   // together rather than whole entities.

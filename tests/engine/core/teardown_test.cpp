@@ -107,6 +107,18 @@ TEST_F(Teardown, WhatHooksDoOnTheWayLeavesTheListsWhole) {
          t.witness["b"]->onDestroy = [&t] { t.engine.CreateEntity("late", t.kept); };
        },
        1},
+      {"a child moves itself among the roots",
+       [](Teardown& t) { t.witness["a11"]->onDestroy = [&t] { t.a1->Child(0)->SetParent(nullptr); }; },
+       0},
+      {"a child moves under the kept one and back among the roots",
+       [](Teardown& t) {
+         t.witness["a2"]->onDestroy = [&t] {
+           Entity* a2 = t.a->Child(1);
+           a2->SetParent(t.kept);
+           a2->SetParent(nullptr);
+         };
+       },
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -132,6 +144,42 @@ TEST_F(Teardown, WhatHooksDoOnTheWayLeavesTheListsWhole) {
     }
     engine.Frame(0.02);
   }
+}
+
+// A root made by a hook while the scene unloads belongs to the scene that is going: it goes
+// with it, its components told like the others, and the engine's lists keep nothing of it.
+TEST_F(Teardown, ARootMadeDuringTheUnloadGoesWithTheScene) {
+  witness["b"]->onDestroy = [this] { Make("late"); };
+  Unload();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "destroy late"), 1);
+  EXPECT_TRUE(engine.ActiveScene().Roots().empty());
+  EXPECT_EQ(engine.ComponentCount(), 1u);  // the kept one
+  engine.Frame(0.02);
+}
+
+// A hook that makes a new root every time it goes would keep the unloading going for ever:
+// after a few rounds the last one is kept, in the next scene, whole and running.
+TEST_F(Teardown, HooksThatKeepMakingRootsEndWithTheLastOneInTheNextScene) {
+  LogCapture log;
+  int made = 0;
+  std::function<void()> again = [&] {
+    Entity* e = Make("again" + std::to_string(++made));
+    witness[e->Name()]->onDestroy = again;
+  };
+  witness["c"]->onDestroy = again;
+  Unload();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "kept making entities"));
+  ASSERT_EQ(engine.ActiveScene().Roots().size(), 1u);
+  Entity* last = engine.ActiveScene().Roots().front().get();
+  EXPECT_EQ(last->Name(), "again" + std::to_string(made));
+  EXPECT_FALSE(last->IsDestroyed());
+  EXPECT_EQ(last->GetScene(), &engine.ActiveScene());
+  EXPECT_EQ(std::count(said.begin(), said.end(), "destroy " + last->Name()), 0);
+  for (int i = 1; i < made; ++i)
+    EXPECT_EQ(std::count(said.begin(), said.end(), "destroy again" + std::to_string(i)), 1) << i;
+  EXPECT_EQ(engine.ComponentCount(), 2u);  // the kept one and the last one's
+  witness[last->Name()]->onDestroy = nullptr;
+  engine.Frame(0.02);
 }
 
 // Several entities destroyed in one frame leave their parent's children or the scene's roots
