@@ -22,6 +22,7 @@ from make_levels_parts import (MAP_LAYER, cameras, comp, crash_effect, ent, fenc
                                solid, sun, tree, victory_effect, wreck_template)
 
 import make_levels_props  # noqa: E402
+import make_levels_terrain  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 GRASS = [rgb(0.32, 0.6, 0.25), rgb(0.55, 0.5, 0.3), rgb(0.75, 0.7, 0.55)]  # meadow, dirt, sand
@@ -30,6 +31,8 @@ WOOD = rgb(0.55, 0.38, 0.2)
 KILL_TOP = -3.0
 ROAD_UNDERLAP = 0.3  # metres of ground left under each edge of the road
 TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a course
+TERRAIN_Y = -0.6     # the terrain's height: under the ground strips' tops, above their skirts' feet
+GROUND_SKIRT = 1.2   # metres: how far a ground strip's sides reach down
 
 
 class Course:
@@ -291,7 +294,7 @@ class Course:
             # The ground's top stops ROAD_UNDERLAP under each edge of the road: the road
             # covers the rest, and under llvmpipe every hidden pixel still costs its raster.
             gn = []
-            gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 1.2 if kind != "bridge" else 0.3,
+            gv, gi = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, GROUND_SKIRT if kind != "bridge" else 0.3,
                                      uvs=gu, hidden_of=lambda gw, rw: max(0.0, rw / 2 - ROAD_UNDERLAP),
                                      normals=gn)
             cv, ci = self.strip_mesh(sections, lambda gw, rw: gw, 0.0, 0.0)
@@ -363,19 +366,22 @@ def vertex_normals(verts, idx):
     return [unit(n) for n in sums]
 
 
-def terrain(cx, cz, look):
-    """The plane round the course out to the horizon. Plain: it fills much of the screen,
+def terrain(cx, cz, look, course):
+    """The ground round the course out to the horizon, with the course's corridor left out
+    where the strips hide it (make_levels_terrain.py). Plain: it fills much of the screen,
     and a texture on it cost ~3 ms of drawing a frame under llvmpipe (its mipmaps average
     out to the plain colour beyond a few tens of metres anyway). A theme may still give it
-    one (terrainTexture)."""
+    one (terrainTexture), tiled every 8 m."""
+    rings = make_levels_terrain.holes(course, TERRAIN_Y, GROUND_SKIRT)
+    verts, tris = make_levels_terrain.terrain_mesh(cx, cz, TERRAIN_SIZE, TERRAIN_Y, rings, r4)
     extra = {}
     colour = look["terrain"]
     if look.get("terrainTexture"):
-        # A plane's uvs run 0..1 across its 10 units: tiles of 8 m.
-        extra = dict(texture=look["terrainTexture"], textureTiling=[TERRAIN_SIZE / 8] * 2)
+        extra = dict(texture=look["terrainTexture"], textureTiling=[1 / 8, 1 / 8],
+                     uvs=[r4(c) for v in verts for c in (v[0] - cx, v[2] - cz)])
         colour = look["terrainTint"]
-    return shape("Terrain", "plane", (cx, -0.6, cz), (TERRAIN_SIZE / 10, 1, TERRAIN_SIZE / 10),
-                 colour, smoothness=0.0, castShadows=False, **extra)
+    return ent("Terrain", comps=[mesh("mesh", colour, vertices=verts, indices=tris, smoothness=0.0,
+                                      castShadows=False, **extra)])
 
 
 def scene(name, course, theme="countryside"):
@@ -400,7 +406,7 @@ def scene(name, course, theme="countryside"):
         # crash; the terrain above it (no collider) runs out past the fog to the horizon.
         solid("KillVolume", (cx, KILL_TOP - 2, cz), (size + 400, 4, size + 400), None, tag="Engel2",
               trigger=True, visible=False),
-        terrain(cx, cz, look),
+        terrain(cx, cz, look, course),
         bike,
         victory_effect(),
         crash_effect(),

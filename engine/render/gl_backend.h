@@ -87,6 +87,7 @@ class GlRenderBackend : public RenderBackend {
     Vec3 centre;
     float radius;
     bool streamed = false;  // drawn within the moving meshes' stream, not on its own
+    bool backdrop = false;  // a merged backdrop's piece (a terrain): no lamps
   };
   // One draw of a camera pass: its program, picture and record in the frame's buffer.
   struct PlannedDraw {

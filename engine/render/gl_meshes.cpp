@@ -110,6 +110,7 @@ void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
   for (size_t i = 0; i < batches.size(); ++i) {
     const StaticBatches::Batch& b = batches[i];
     DrawItem it{b.material, b.twoSided, true, false, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
+    it.backdrop = b.backdrop;
     const Mat4 identity;
     std::memcpy(it.model, identity.m, sizeof it.model);
     for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;

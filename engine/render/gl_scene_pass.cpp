@@ -88,7 +88,7 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
     const MeshRenderer& r = *it.mat;
     gl::DrawRecord d{};
     int n = 0;
-    if (!r.unlit)
+    if (!r.unlit && !it.backdrop)
       for (Light* l : near) {
         if (n == gl::kMaxLights) break;
         const Vec3 lp = l->transform().Position();

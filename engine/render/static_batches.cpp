@@ -128,7 +128,7 @@ void Split(const Poly& poly, int axis, float c, Poly& lo, Poly& hi) {
 // Cuts a triangle along the lighting grid's lines of x and z (a backdrop's along the cells').
 // False (nothing written) when it lies within one grid square or is too big to cut.
 bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
-               const std::vector<Vec3>& normals, const std::vector<Vec2>& uvs,
+               const std::vector<Vec3>& normals, const std::vector<Vec2>& uvs, bool backdrop,
                std::vector<Poly>& out, float& grid) {
   float lo[2], hi[2];
   const int axes[2] = {0, 2};
@@ -141,7 +141,8 @@ bool CutByGrid(const uint32_t tri[3], const std::vector<Vec3>& world,
   // the lighting grid: they are cut on the cells' grid, which is fine enough for the fog
   // (tens of metres) and leaves lamps out, as their light at the far corners is none.
   const float size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  const float g = size > StaticBatches::kCellSize ? StaticBatches::kCellSize : StaticBatches::kLightGrid;
+  const float g = size > StaticBatches::kCellSize || backdrop ? StaticBatches::kCellSize
+                                                              : StaticBatches::kLightGrid;
   grid = g;
   if (size > 64 * StaticBatches::kCellSize) return false;
   if (std::floor(lo[0] / g) == std::floor(hi[0] / g) && std::floor(lo[1] / g) == std::floor(hi[1] / g))
@@ -316,19 +317,28 @@ void StaticBatches::Rebuild() {
     remapBatch.assign(mesh.positions.size(), -1);
     const uint64_t material = Hash(m.material);
     const bool cut = !m.r->unlit;
+    bool backdrop = false;
+    if (!world.empty()) {
+      Vec3 lo = world[0], hi = lo;
+      for (const Vec3& p : world)
+        for (int k : {0, 2}) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+      backdrop = std::max(hi.x - lo.x, hi.z - lo.z) > kBackdropSize;
+    }
     // A backdrop's pieces gather in wider cells: one draw for a stretch of valley.
     auto batchFor = [&](Vec3 centroid, float cell = kCellSize) -> size_t {
       Key key{material, int(std::floor(centroid.x / cell)), int(std::floor(centroid.z / cell))};
       if (cell != kCellSize) key.cx += 1 << 20;  // apart from the ordinary cells' numbers
       auto [at, added] = index.try_emplace(key, batches_.size());
-      if (added) batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, MeshData{}, {}, {}, {}, Vec3{}, 0});
+      if (added)
+        batches_.push_back({m.r, TwoSided(*m.r), m.t->layer, cut && cell != kCellSize, MeshData{}, {}, {},
+                            {}, Vec3{}, 0});
       return at->second;
     };
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
       uint32_t tri[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
       if (mirrored) std::swap(tri[1], tri[2]);  // keeps the outside facing out
       float grid = 0;
-      if (cut && CutByGrid(tri, world, normals, mesh.uvs, pieces, grid)) {
+      if (cut && CutByGrid(tri, world, normals, mesh.uvs, backdrop, pieces, grid)) {
         const float cell = grid > kLightGrid ? 4 * kCellSize : kCellSize;
         for (const Poly& poly : pieces) {
           Vec3 c{};
@@ -359,7 +369,7 @@ void StaticBatches::Rebuild() {
       Vec3 c = (world[tri[0]] + world[tri[1]] + world[tri[2]]) * (1.0f / 3.0f);
       // Unlit meshes take no lamps and no shadow: wider cells, only for leaving out what
       // is out of view (the minimap's course is one or two draws, not one per cell).
-      const size_t at = batchFor(c, cut ? kCellSize : 4 * kCellSize);
+      const size_t at = batchFor(c, cut && !backdrop ? kCellSize : 4 * kCellSize);
       Batch& b = batches_[at];
       for (uint32_t v : tri) {
         if (remapBatch[v] != int(at)) {

@@ -31,11 +31,16 @@ class StaticBatches {
   // Lit meshes are cut along lines this far apart on x and z, so lamps can light them per
   // vertex: a pool of lamp light is wider than a few of these squares.
   static constexpr float kLightGrid = 5;
+  // A mesh wider than this (a terrain out to the horizon) is a backdrop: all of it is cut on
+  // the cells' grid and gathered in wide cells, however small its triangles, and it takes no
+  // lamps (a pool of lamp light is a few metres; its vertices are far apart).
+  static constexpr float kBackdropSize = 8 * kCellSize;
 
   struct Batch {
     const MeshRenderer* material;  // one of the merged, for the material's fields
     bool twoSided;
     int layer;
+    bool backdrop;  // pieces cut on the cells' grid (see kBackdropSize): lit without lamps
     MeshData mesh;  // world space
     std::vector<Color> colors;  // per vertex: the members' colours (the material's is not used)
     std::vector<Vec4> materials;  // per vertex: emission (rgb, times its intensity), smoothness

@@ -1,7 +1,9 @@
 // The ground the levels draw (tools/make_levels.py writes them): wherever the bike can ride
 // (each strip's collider), the drawn ground or the road lies over it at its height, so no
 // hole opens in the picture; and the middle of the road is drawn once, with no ground under
-// it (hidden pixels cost a software rasterizer as much as seen ones).
+// it (hidden pixels cost a software rasterizer as much as seen ones). The terrain round the
+// course leaves out only ground the strips hide from every side, without cracks, and leaves
+// out most of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,7 @@ class Surface {
     P3 a, b, c;
   };
   const std::vector<Tri>& Tris() const { return tris_; }
+  bool Empty() const { return tris_.empty(); }
 
  private:
   static int Cell(double v) { return int(std::floor(v / 4.0)); }
@@ -139,6 +143,86 @@ TEST_P(LevelGround, WhereTheBikeRidesTheGroundOrTheRoadIsDrawnAndTheRoadsMiddleO
   }
   EXPECT_GT(strips, 0);
   EXPECT_GT(roads, 0);
+}
+
+TEST_P(LevelGround, TheTerrainLeavesOutOnlyGroundTheStripsHideAndHasNoCracks) {
+  const json scene = LoadScene(GetParam());
+  const json *course = nullptr, *terrain = nullptr;
+  for (const json& e : scene.at("entities")) {
+    if (e.value("name", "") == "Course") course = &e;
+    if (e.value("name", "") == "Terrain") terrain = &e;
+  }
+  ASSERT_TRUE(course && terrain);
+  ASSERT_FALSE(terrain->contains("transform")) << "the terrain's vertices are in world space";
+  const json& tf = Fields(*terrain);
+  const double terrainY = tf.at("vertices").at(0).at(1), skirt = 1.2;
+  Surface land;
+  land.Add(tf, false);
+  // Ground that hides what is under it: a strip top (or its road) whose skirt reaches below
+  // the terrain.
+  Surface ground;
+  for (const json& strip : course->at("children")) {
+    ground.Add(Fields(*Child(strip, "Ground")), true);
+    if (const json* road = Child(strip, "Road")) ground.Add(Fields(*road), false);
+  }
+  auto hides = [&](double x, double z) {
+    std::optional<double> top = ground.HeightAt(x, z);
+    return top && *top - skirt <= terrainY + 1e-6;
+  };
+  // Every triangle faces up, at the terrain's height.
+  double x0 = 1e30, x1 = -1e30, z0 = 1e30, z1 = -1e30;
+  for (const auto& t : land.Tris()) {
+    for (const P3& p : {t.a, t.b, t.c}) {
+      ASSERT_EQ(p.y, terrainY);
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+    }
+    EXPECT_GT((t.b.z - t.a.z) * (t.c.x - t.a.x) - (t.b.x - t.a.x) * (t.c.z - t.a.z), 0) << "faces down";
+  }
+  EXPECT_GE(x1 - x0, 3000) << "the terrain reaches the horizon";
+  EXPECT_GE(z1 - z0, 3000);
+  // Over the course and round it, a metre apart: a point without terrain lies on hiding
+  // ground, and so do the points 0.3 m round it (the hole stays inside the strips' edges).
+  double cx0 = 1e30, cx1 = -1e30, cz0 = 1e30, cz1 = -1e30;
+  for (const json& p : course->at("components").at(0).at("fields").at("points")) {
+    cx0 = std::min(cx0, double(p[0])), cx1 = std::max(cx1, double(p[0]));
+    cz0 = std::min(cz0, double(p[2])), cz1 = std::max(cz1, double(p[2]));
+  }
+  int open = 0, hiddenGround = 0, hiddenLeftOut = 0;
+  for (double x = cx0 - 40; x <= cx1 + 40; x += 1.0)
+    for (double z = cz0 - 40; z <= cz1 + 40; z += 1.0) {
+      const bool hidden = hides(x, z);
+      const bool terrainHere = land.HeightAt(x, z).has_value();
+      if (hidden) ++hiddenGround, hiddenLeftOut += terrainHere ? 0 : 1;
+      if (terrainHere) continue;
+      const bool inside = hidden && hides(x - 0.3, z) && hides(x + 0.3, z) && hides(x, z - 0.3) &&
+                          hides(x, z + 0.3);
+      if (!inside && ++open <= 3) ADD_FAILURE() << "no terrain and no hiding ground at " << x << ", " << z;
+    }
+  EXPECT_EQ(open, 0);
+  // Most of the hidden ground has no terrain under it any more.
+  ASSERT_GT(hiddenGround, 0);
+  EXPECT_GT(double(hiddenLeftOut) / hiddenGround, 0.4) << hiddenLeftOut << " of " << hiddenGround;
+  // No cracks: an edge of only one triangle lies on the square's rim or beside the hole,
+  // never inside the terrain (where cells of different sizes meet, each takes the other's
+  // corners).
+  std::map<std::pair<int, int>, int> uses;
+  const json& idx = tf.at("indices");
+  for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      int a = idx[t + e], b = idx[t + (e + 1) % 3];
+      ++uses[{std::min(a, b), std::max(a, b)}];
+    }
+  const json& v = tf.at("vertices");
+  int cracks = 0;
+  for (const auto& [edge, n] : uses) {
+    if (n != 1) continue;
+    const double mx = (double(v[edge.first][0]) + double(v[edge.second][0])) / 2,
+                 mz = (double(v[edge.first][2]) + double(v[edge.second][2])) / 2;
+    const bool rim = std::abs(mx - x0) < 1e-3 || std::abs(mx - x1) < 1e-3 || std::abs(mz - z0) < 1e-3 ||
+                     std::abs(mz - z1) < 1e-3;
+    if (!rim && !hides(mx, mz) && ++cracks <= 3) ADD_FAILURE() << "an open edge at " << mx << ", " << mz;
+  }
+  EXPECT_EQ(cracks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, LevelGround,
