@@ -21,6 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/gl_program_cache.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_drawer.h"
@@ -238,6 +239,9 @@ bool OpenWindow(BootContext& ctx) {
     return false;
   }
   SetWindowIcon(gWin.window->Sdl());
+  // Linked programs kept from earlier runs: no GLSL compiled once they are (see
+  // gl_program_cache.h).
+  gl::UseProgramCache(ctx.dataDir.empty() ? "" : ctx.dataDir + "/cache/programs");
   auto backend = GlRenderBackend::Create(error);
   if (!backend) {
     std::fprintf(stderr, "kestrel-moto: drawing cannot start: %s\n", error.c_str());

@@ -1,5 +1,7 @@
 #include "engine/render/gl_shaders.h"
 
+#include "engine/render/gl_program_cache.h"
+
 #include <vector>
 
 namespace km::gl {
@@ -459,6 +461,7 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
                                : "#version 330 core\n";
   std::string v = head + defines + kBlocks + common + vertex;
   std::string f = head + defines + kBlocks + common + fragment;
+  if (GLuint kept = LoadKeptProgram(v, f)) return kept;
   GLuint vs = Compile(GL_VERTEX_SHADER, v.c_str(), error);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, f.c_str(), error);
@@ -469,6 +472,7 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
+  if (KeepingPrograms()) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -481,6 +485,7 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
     glDeleteProgram(p);
     return 0;
   }
+  KeepProgram(p, v, f);
   return p;
 }
 
