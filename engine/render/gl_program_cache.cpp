@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
 
 namespace km::gl {
@@ -141,8 +143,9 @@ void KeepProgram(GLuint program, const std::string& vertex, const std::string& f
   Keys(vertex, fragment, path, h.check);
   std::memcpy(file.data(), &h, sizeof h);
   file.resize(sizeof h + size_t(got));
-  // Written beside it and renamed: a run stopped while writing leaves no half file.
-  const std::string part = path + ".part";
+  // Written beside it and renamed: a run stopped while writing leaves no half file, and two
+  // runs writing the same program at once each rename a whole one.
+  const std::string part = path + "." + std::to_string(getpid()) + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out.write(file.data(), std::streamsize(file.size()));

@@ -153,5 +153,20 @@ TEST_F(ProgramCache, ABadKeptFileIsCompiledAgainAndWrittenAnew) {
   }
 }
 
+// A folder that cannot be made (its parent is a file): the warning is logged, nothing is
+// kept or loaded, and the programs are compiled and draw the same picture.
+TEST_F(ProgramCache, AFolderThatCannotBeMadeKeepsNothing) {
+  const PixelImage compiled = Draw();
+  const std::string file = folder_ + "/a-file";
+  Write(file, "x");
+  gl::UseProgramCache(file + "/programs");
+  const PixelImage again = DrawWithNewBackend();
+  const gl::ProgramCacheCounts counts = gl::ProgramCacheStats();
+  EXPECT_EQ(counts.kept, 0);
+  EXPECT_EQ(counts.loaded, 0);
+  EXPECT_FALSE(fs::exists(file + "/programs"));
+  EXPECT_TRUE(again.rgba == compiled.rgba);
+}
+
 }  // namespace
 }  // namespace km
