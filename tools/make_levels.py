@@ -32,6 +32,7 @@ KILL_TOP = -3.0
 ROAD_UNDERLAP = 0.3  # metres of ground left under each edge of the road
 TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a course
 TERRAIN_Y = -0.6     # the terrain's height: under the ground strips' tops, above their skirts' feet
+MEADOW_DROP = 0.05   # metres: the free ride meadow's top under the ground strips' top
 GROUND_SKIRT = 1.2   # metres: how far a ground strip's sides reach down
 
 
@@ -610,7 +611,9 @@ def free_ride():
     # The middle of the loop: one big meadow with jumps to play on.
     x0, x1, z0, z1 = c.bounds()
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    meadow = solid("Meadow", (cx, -0.5, cz), (x1 - x0 - 40, 1.0, z1 - z0 - 40), rgb(1, 1, 1),
+    # Its top lies a little under the ground strips': where it reaches under them the two
+    # would lie in one plane and flicker against each other.
+    meadow = solid("Meadow", (cx, -0.5 - MEADOW_DROP, cz), (x1 - x0 - 40, 1.0, z1 - z0 - 40), rgb(1, 1, 1),
                    smoothness=0.05, texture="Textures/grass",
                    textureTiling=[r4((x1 - x0 - 40) / 4), r4((z1 - z0 - 40) / 4)])
     extras = [meadow]
