@@ -5,7 +5,9 @@
 #
 #   bench/peak_memory.sh [--rounds N] [--cores LIST] [--build DIR] [--breakdown]
 #
-# --rounds N     rounds of both measurements (default 3)
+# --rounds N     rounds of both measurements (default 3). The rounds share one data folder, so
+#                the first fills its kept programs (compiled, as in a player's first run) and
+#                the later ones load them: the median is a returning player's ride
 # --cores LIST   the cores both run on (default 4: taskset -c LIST); resident memory hardly
 #                depends on the load, the ride's length in wall time does
 # --build DIR    the build tree holding kestrel-moto and kestrel-gl-floor (default build/release)
