@@ -143,6 +143,9 @@ Entity* Engine::CreateEntity(std::string name, Entity* parent) {
     raw->transform_->parent_ = parent->transform_;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(std::move(e));
+    // Made by a hook under an entity on its way out: it goes too, in a later round, rather
+    // than being freed with its parent with its components still listed.
+    if (parent->destroyPending_ && tearingDown_) MarkForDestroy(raw);
   } else {
     raw->scene_ = activeScene_.get();
     activeScene_->roots_.push_back(std::move(e));
@@ -291,15 +294,22 @@ void Engine::ForEachRoot(const std::function<void(Entity&)>& fn) const {
 
 // ---------------------------------------------------------------- destruction
 
-void Engine::MarkTree(Entity* e) {
+void Engine::MarkTree(Entity* e, std::vector<Component*>* order) {
   // Plain recursion (no std::function): a scene's teardown marks every root this way.
   e->destroyPending_ = true;
   for (auto& c : e->components_) {
     c->destroyPending_ = true;
     scheduler_->StopOwner(c.get(), c->scheduled_);
     scheduler_->CancelOwner(c.get(), c->scheduled_);
+    if (order) order->push_back(c.get());
   }
-  for (auto& ch : e->children_) MarkTree(ch.get());
+  for (auto& ch : e->children_) MarkTree(ch.get(), order);
+}
+
+void Engine::AttachedToMarked(Entity* e, Component* c) {
+  if (!tearingDown_) return;  // the end of the frame's walk of the tree still reaches it
+  c->destroyPending_ = true;
+  pendingDestroyEntities_.push_back(e->shared_from_this());
 }
 
 void Engine::MarkForDestroy(Entity* e) {
@@ -404,6 +414,7 @@ void Engine::UnlinkAll(const std::vector<std::shared_ptr<Entity>>& entities) {
 }
 
 void Engine::DestroyPending(bool outOfLists) {
+  ++tearingDown_;
   // Several rounds: OnDestroy may destroy more.
   for (int round = 0; round < 8; ++round) {
     if (pendingDestroyEntities_.empty() && pendingDestroyComponents_.empty()) break;
@@ -412,7 +423,15 @@ void Engine::DestroyPending(bool outOfLists) {
     pendingDestroyEntities_.clear();
     pendingDestroyComponents_.clear();
     for (auto& c : comps) DestroyComponent(c.get());
-    for (auto& e : entities) DestroyTree(e.get());
+    const bool unloading = round == 0 && outOfLists;
+    if (unloading) {
+      // The scene's components in tree order, as listed when it was marked (last first).
+      // What hooks add on the way is marked and goes in a later round.
+      for (size_t i = unloadOrder_.size(); i-- > 0;) DestroyComponent(unloadOrder_[i]);
+      unloadOrder_.clear();
+    } else {
+      for (auto& e : entities) DestroyTree(e.get());
+    }
     DropDestroyed(components_);
     DropDestroyed(pendingStart_);
     for (auto& list : hookLists_) DropDestroyed(list);
@@ -425,15 +444,22 @@ void Engine::DestroyPending(bool outOfLists) {
     // Roots taken out of their scene before their hooks ran are in no list: one a hook moved
     // under a live parent (or back among the roots) was marked again and leaves in a later
     // round; one moved under another dying entity goes with it.
-    if (round > 0 || !outOfLists) UnlinkAll(entities);
+    if (!unloading) UnlinkAll(entities);
     // The last owners go here: the components destroyed on their own first, then the
-    // entities in order.
+    // entities in order (a scene's roots last first: the walk of their hooks ended there,
+    // so what it touched last is still in the cache).
     comps.clear();
-    for (auto& e : entities) {
-      e->unlinking_ = false;
-      e.reset();
+    if (unloading) {
+      for (size_t i = entities.size(); i-- > 0;) entities[i].reset();
+    } else {
+      for (auto& e : entities) {
+        e->unlinking_ = false;
+        e.reset();
+      }
     }
+    keptUntilRoundEnd_.clear();
   }
+  --tearingDown_;
 }
 
 void Engine::DestroyNow(Entity* e) {
@@ -464,6 +490,7 @@ void Engine::DestroyNow(Entity* e) {
       if (l.c && goneByNumber_[l.number]) l.c = nullptr;
   ReleaseGoneNumbers();
   scheduler_->Sweep();
+  if (tearingDown_) keptUntilRoundEnd_.push_back(keep);
   if (e->parent_) Unlink(e, e->parent_->children_);
   else if (e->scene_) Unlink(e, e->scene_->roots_);
 }
@@ -515,8 +542,15 @@ void Engine::UnloadActiveScene() {
     // The whole list of roots becomes the list to destroy, in its order: no count of each
     // entity's owners goes up here and down again at the unlinking, and no entity is read a
     // second time to leave the list.
-    for (size_t i = 0; i < roots.size(); ++i)
-      if (!roots[i]->destroyPending_) MarkTree(roots[i].get());
+    // Marked last root first, so the walk of the hooks, which goes first root first, starts
+    // on what the marking touched last; each root's components are listed in reverse, so
+    // the whole list is the hook order backwards.
+    unloadOrder_.clear();
+    for (size_t i = roots.size(); i-- > 0;) {
+      size_t from = unloadOrder_.size();
+      MarkTree(roots[i].get(), &unloadOrder_);
+      std::reverse(unloadOrder_.begin() + long(from), unloadOrder_.end());
+    }
     pendingDestroyEntities_.swap(roots);
     DestroyPending(/*outOfLists=*/true);
   }

@@ -172,6 +172,11 @@ class Engine {
   void DestroyNow(Entity* e);
   // An entity marked with a parent it has now left is destroyed on its own.
   void KeepMarkAfterReparent(Entity* e);
+  // While marked entities are being destroyed (their hooks run, their memory goes), what a
+  // hook adds to one of them goes as well, in a later round: a component attached to it, a
+  // child made under it, an entity moved under it.
+  bool TearingDown() const { return tearingDown_ > 0; }
+  void AttachedToMarked(Entity* e, Component* c);
   RoutineId StartRoutine(Component* owner, Routine routine);
   void StopRoutine(Component* owner, RoutineId id);
   void StopAllRoutines(Component* owner);
@@ -200,7 +205,9 @@ class Engine {
   void DropDestroyed(std::vector<Component*>& list);
   // The numbers of the components destroyed since the lists last dropped them, free again.
   void ReleaseGoneNumbers();
-  void MarkTree(Entity* e);
+  // Marks the tree; with `order`, lists its components there in hook order (the entity's,
+  // then each child's tree).
+  void MarkTree(Entity* e, std::vector<Component*>* order = nullptr);
   void EndFrame();
   // `outOfLists`: the first round's entities have already left their parent's or scene's
   // list (a scene's roots at its unloading), so that round unlinks nothing.
@@ -231,6 +238,13 @@ class Engine {
   bool componentHoles_ = false;  // components_ holds entries nulled by DestroyNow
   std::vector<Component*> pendingStart_;
   std::vector<std::shared_ptr<Entity>> pendingDestroyEntities_;
+  // The unloading scene's components, listed as it is marked, last first: the walk of their
+  // hooks then reads the components, not every entity again.
+  std::vector<Component*> unloadOrder_;
+  // Entities destroyed at once by a hook during a teardown round: kept until the round ends,
+  // as its walks may still reach them.
+  std::vector<std::shared_ptr<Entity>> keptUntilRoundEnd_;
+  int tearingDown_ = 0;
   std::vector<std::shared_ptr<Component>> pendingDestroyComponents_;
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> keptScene_;

@@ -11,8 +11,13 @@ Entity::Entity(Engine& engine, std::string name)
     : transform_(NewPooled<Transform>(*this)), engine_(&engine), name_(std::move(name)) {}
 
 Entity::~Entity() {
-  // Components and children go before the transform they may still read.
+  // Components and children go before the transform they may still read. A child that
+  // outlives this entity (kept by a later round of destruction) no longer points at it.
   components_.clear();
+  for (auto& child : children_) {
+    child->parent_ = nullptr;
+    child->transform_->parent_ = nullptr;
+  }
   children_.clear();
   DeletePooled(transform_);
 }
@@ -88,6 +93,9 @@ void Entity::SetParent(Entity* parent, bool keepWorldPose) {
     transform_->SetLocalScale({d(worldScale.x, ps.x), d(worldScale.y, ps.y), d(worldScale.z, ps.z)});
   }
   UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+  // Moved by a hook under an entity on its way out: it goes with it, in a later round.
+  if (!destroyPending_ && parent && parent->destroyPending_ && engine_->TearingDown())
+    engine_->MarkForDestroy(this);
   // Marked with its old parent: the end of the frame no longer reaches it through that
   // tree, and it would live on with every hook skipped.
   if (destroyPending_ && !(parent && parent->destroyPending_))
@@ -153,6 +161,7 @@ Component* Entity::Attach(std::shared_ptr<Component> c, bool runHooks) {
   raw->hierarchyActive_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   engine_->RegisterComponent(raw);
+  if (destroyPending_) engine_->AttachedToMarked(this, raw);
   if (runHooks) {
     raw->created_ = true;
     raw->OnCreate();

@@ -93,10 +93,18 @@ void* ObjectPool::Allocate() {
   } else if (!partial_.empty()) {
     b = partial_.back();
     slot = static_cast<char*>(b->freeList);
+    if (!slot) {  // its row was shortened from the end: it grows again there
+      slot = b->slots + b->used * slotSize_;
+      ++b->used;
+      if (b->used == b->capacity) UnmarkPartial(b);
+      ++b->live;
+      ++live_;
+      return slot;
+    }
   }
   if (slot) {
     b->freeList = *reinterpret_cast<void**>(slot);
-    if (!b->freeList && b != current_) UnmarkPartial(b);
+    if (!b->freeList && b->used == b->capacity && b != current_) UnmarkPartial(b);
   } else {
     if (!current_ || current_->used == current_->capacity) {
       // The full block stays where its objects are; a new one takes the next objects.
@@ -127,8 +135,14 @@ void ObjectPool::Free(void* object) {
     Release(b);
     return;
   }
-  *reinterpret_cast<void**>(slot) = b->freeList;
-  b->freeList = slot;
+  if (slot == b->slots + (b->used - 1) * slotSize_) {
+    // The last one handed out: the row just gets shorter, and the slot itself is not written
+    // (a scene let go last first touches no freed object's memory again).
+    --b->used;
+  } else {
+    *reinterpret_cast<void**>(slot) = b->freeList;
+    b->freeList = slot;
+  }
   if (b != current_) MarkPartial(b);
 }
 

@@ -17,10 +17,12 @@ namespace {
 
 struct Witness : Component {
   std::vector<std::string>* said = nullptr;
+  std::string label;  // the entity's name when empty
   std::function<void()> onDestroy;
-  void OnDisable() override { said->push_back("disable " + entity().Name()); }
+  std::string Label() const { return label.empty() ? entity().Name() : label; }
+  void OnDisable() override { said->push_back("disable " + Label()); }
   void OnDestroy() override {
-    said->push_back("destroy " + entity().Name());
+    said->push_back("destroy " + Label());
     if (onDestroy) onDestroy();
   }
 };
@@ -142,6 +144,59 @@ TEST_F(Teardown, WhatHooksDoOnTheWayLeavesTheListsWhole) {
       EXPECT_EQ(r->ChildCount(), k.keptChildren);
       for (auto& ch : r->Children()) EXPECT_FALSE(ch->IsDestroyed());
     }
+    engine.Frame(0.02);
+  }
+}
+
+// What a hook adds to the going scene on the way (a component, a child, an entity moved into
+// it) goes with it, told once; what it destroys at once is told once. Nothing of it stays in
+// the engine's lists, and the next frame runs.
+TEST_F(Teardown, WhatHooksAddToTheGoingSceneGoesWithIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Teardown&)> arrange;
+  };
+  auto addTo = [](Teardown& t, Entity* e) {
+    auto* w = e->AddComponent<Witness>();
+    w->said = &t.said;
+    w->label = "extra";
+  };
+  const std::vector<Case> cases = {
+      {"a component added to a later root",
+       [addTo](Teardown& t) { t.witness["a"]->onDestroy = [&t, addTo] { addTo(t, t.c); }; }},
+      {"a component added to a root already told",
+       [addTo](Teardown& t) { t.witness["c"]->onDestroy = [&t, addTo] { addTo(t, t.a); }; }},
+      {"a child made under a later root",
+       [](Teardown& t) { t.witness["a"]->onDestroy = [&t] { t.Make("extra", t.b); }; }},
+      {"a child made under a root already told",
+       [](Teardown& t) { t.witness["c"]->onDestroy = [&t] { t.Make("extra", t.a1); }; }},
+      {"the kept root's child moved under a later root",
+       [](Teardown& t) {
+         Entity* extra = t.Make("extra", t.kept);
+         t.witness["a"]->onDestroy = [&t, extra] { extra->SetParent(t.b); };
+       }},
+      {"a later child destroyed at once",
+       [](Teardown& t) {
+         t.witness["a"]->onDestroy = [&t] { DestroyImmediate(t.a1->Child(0)); };
+         t.witness["a11"]->label = "extra";
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    witness.clear();
+    engine.LoadScene("Full");
+    engine.Frame(0.02);
+    kept = engine.KeptScene().Roots().front().get();
+    while (kept->ChildCount() > 0) DestroyImmediate(kept->Child(0));
+    said.clear();
+    k.arrange(*this);
+    Unload();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "destroy extra"), 1);
+    for (const char* name : {"a", "a1", "a2", "b", "c"})
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("destroy ") + name), 1) << name;
+    EXPECT_TRUE(engine.ActiveScene().Roots().empty());
+    EXPECT_EQ(kept->ChildCount(), 0u);
+    EXPECT_EQ(engine.ComponentCount(), 1u);  // the kept one
     engine.Frame(0.02);
   }
 }
