@@ -30,6 +30,8 @@ ROAD = rgb(0.23, 0.23, 0.25)
 WOOD = rgb(0.55, 0.38, 0.2)
 KILL_TOP = -3.0
 ROAD_UNDERLAP = 0.3  # metres of ground left under each edge of the road
+KERB_W = 0.5         # metres: the kerb stones' width, inside the road's edges
+KERB_UNDERLAP = 0.1  # metres of road left under each kerb's inner edge
 TERRAIN_SIZE = 4000  # metres: past every camera's far plane from anywhere on a course
 TERRAIN_Y = -0.6     # the terrain's height: under the ground strips' tops, above their skirts' feet
 MEADOW_DROP = 0.05   # metres: the free ride meadow's top under the ground strips' top
@@ -227,7 +229,7 @@ class Course:
 
     # ---- output
     def strip_mesh(self, sections, width_of, top, depth, map_layer=False, uvs=None, offset=0.0,
-                   hidden_of=None, normals=None):
+                   hidden_of=None, normals=None, uv_width_of=None):
         """The strip's vertices and triangles; with `uvs` (a list) also texture coordinates
         in metres (u across, v along the strip), for a texture tiled per metre. `offset`
         moves the strip sideways (the kerbs along the road's edges). `hidden_of` gives, per
@@ -235,7 +237,8 @@ class Course:
         under the road, which the road hides wherever it is seen from. Then `normals` (a
         list) takes the vertex normals of the whole strip, so the cut one is lit as it was:
         the game averages a vertex's faces, and the skirt would weigh more at the edges of a
-        narrower top (a darker rim along the far side of a course)."""
+        narrower top (a darker rim along the far side of a course). `uv_width_of` keeps the
+        texture where a wider strip's would be (a road narrowed under its kerbs)."""
         if normals is not None:
             whole_v, whole_i = self.strip_mesh(sections, width_of, top, depth, offset=offset)
             whole_n = vertex_normals(whole_v, whole_i)
@@ -266,7 +269,7 @@ class Course:
             for lat, dy in corners:
                 verts.append([r4(x + sx * (lat + offset)), r4(y + dy), r4(z + sz * (lat + offset))])
                 if uvs is not None:
-                    uvs += [r4(lat + w), r4(along)]
+                    uvs += [r4(lat + (uv_width_of(gw, rw) / 2 if uv_width_of else w)), r4(along)]
         for i in range(len(sections) - 1):
             a, b = per * i, per * (i + 1)
             # top (facing up), then the two sides, then the bottom
@@ -314,7 +317,9 @@ class Course:
                       ent("Collider", comps=[comp("MeshCollider", vertices=cv, indices=ci)])]
             if kind != "bridge":
                 ru = []
-                rv, ri = self.strip_mesh(sections, lambda gw, rw: rw, 0.012, 0.0, uvs=ru)
+                # The road stops KERB_UNDERLAP under the kerbs' inner edges: they hide the rest.
+                rv, ri = self.strip_mesh(sections, lambda gw, rw: max(0.0, rw - 2 * (KERB_W - KERB_UNDERLAP)),
+                                         0.012, 0.0, uvs=ru, uv_width_of=lambda gw, rw: rw)
                 pieces.append(ent("Road", comps=[mesh("mesh", rgb(1, 1, 1), vertices=rv,
                                                       indices=ri, uvs=ru,
                                                       texture="Textures/asphalt",
@@ -323,8 +328,8 @@ class Course:
                 # Red and white kerb stones along both edges of the road, 2 m a block.
                 for side in (-1, 1):
                     ku = []
-                    kv, ki = self.strip_mesh(sections, lambda gw, rw: 0.5 if rw > 0 else 0, 0.016, 0.0,
-                                             uvs=ku, offset=side * (self.road_w / 2 - 0.25))
+                    kv, ki = self.strip_mesh(sections, lambda gw, rw: KERB_W if rw > 0 else 0, 0.016, 0.0,
+                                             uvs=ku, offset=side * (self.road_w / 2 - KERB_W / 2))
                     pieces.append(ent("KerbL" if side < 0 else "KerbR", comps=[mesh(
                         "mesh", rgb(1, 1, 1), vertices=kv, indices=ki, uvs=ku,
                         texture="Textures/kerbs", textureTiling=[1, 0.25],

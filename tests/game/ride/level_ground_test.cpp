@@ -1,5 +1,5 @@
 // The ground the levels draw (tools/make_levels.py writes them): wherever the bike can ride
-// (each strip's collider), the drawn ground or the road lies over it at its height, so no
+// (each strip's collider), the drawn ground, road or kerb lies over it at its height, so no
 // hole opens in the picture; and the middle of the road is drawn once, with no ground under
 // it (hidden pixels cost a software rasterizer as much as seen ones). The terrain round the
 // course leaves out only ground the strips hide from every side, without cracks, and leaves
@@ -106,10 +106,12 @@ TEST_P(LevelGround, WhereTheBikeRidesTheGroundOrTheRoadIsDrawnAndTheRoadsMiddleO
                *road = Child(strip, "Road");
     ASSERT_TRUE(ground && collider) << strip.value("name", "");
     ++strips;
-    Surface tops, roadTop, ride;
+    Surface tops, roadTop, kerbs, ride;
     tops.Add(Fields(*ground), true);
     ride.Add(Fields(*collider), false);
     if (road) roadTop.Add(Fields(*road), false), ++roads;
+    for (const char* kerb : {"KerbL", "KerbR"})
+      if (const json* k = Child(strip, kerb)) kerbs.Add(Fields(*k), false);
     // Points spread over every triangle the bike rides on, edges included.
     int uncovered = 0, misplaced = 0, samples = 0;
     constexpr int n = 6;
@@ -121,7 +123,8 @@ TEST_P(LevelGround, WhereTheBikeRidesTheGroundOrTheRoadIsDrawnAndTheRoadsMiddleO
           const double x = a * t.a.x + b * t.b.x + c * t.c.x, z = a * t.a.z + b * t.b.z + c * t.c.z;
           const double y = a * t.a.y + b * t.b.y + c * t.c.y;
           ++samples;
-          std::optional<double> drawn = roadTop.HeightAt(x, z);
+          std::optional<double> drawn = kerbs.HeightAt(x, z);
+          if (!drawn) drawn = roadTop.HeightAt(x, z);
           if (!drawn) drawn = tops.HeightAt(x, z);
           if (!drawn) {
             if (++uncovered <= 3) ADD_FAILURE() << strip["name"] << ": nothing drawn at " << x << ", " << z;
@@ -158,12 +161,13 @@ TEST_P(LevelGround, TheTerrainLeavesOutOnlyGroundTheStripsHideAndHasNoCracks) {
   const double terrainY = tf.at("vertices").at(0).at(1), skirt = 1.2;
   Surface land;
   land.Add(tf, false);
-  // Ground that hides what is under it: a strip top (or its road) whose skirt reaches below
-  // the terrain.
+  // Ground that hides what is under it: a strip top (or its road and kerbs) whose skirt
+  // reaches below the terrain.
   Surface ground;
   for (const json& strip : course->at("children")) {
     ground.Add(Fields(*Child(strip, "Ground")), true);
-    if (const json* road = Child(strip, "Road")) ground.Add(Fields(*road), false);
+    for (const char* top : {"Road", "KerbL", "KerbR"})
+      if (const json* piece = Child(strip, top)) ground.Add(Fields(*piece), false);
   }
   auto hides = [&](double x, double z) {
     std::optional<double> top = ground.HeightAt(x, z);
