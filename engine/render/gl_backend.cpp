@@ -271,6 +271,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::Texture(const std::string& name, b
   UploadPicture(t.id, img, mipmaps);
   t.width = img.width;
   t.height = img.height;
+  t.opaqueWhite = std::all_of(img.rgba.begin(), img.rgba.end(), [](uint8_t v) { return v == 255; });
   return &t;
 }
 
@@ -300,6 +301,7 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
   UploadPicture(t.id, img, false);
   t.width = img.width;
   t.height = img.height;
+  t.opaqueWhite = std::all_of(img.rgba.begin(), img.rgba.end(), [](uint8_t v) { return v == 255; });
   return &t;
 }
 

@@ -72,6 +72,7 @@ class GlRenderBackend : public RenderBackend {
   struct GpuTexture {
     GLuint id = 0;
     int width = 0, height = 0;
+    bool opaqueWhite = false;  // every pixel white and opaque: the canvas draws it as a solid quad
     uint64_t version = 0;
     long long lastUsed = 0;
   };

@@ -44,7 +44,9 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
   for (const CanvasItem& it : items) {
     if (it.kind == CanvasItem::Kind::Quad) {
       GpuTexture* t = it.texture.empty() ? nullptr : Texture(it.texture, false);
-      quad(it.rect, it.uv, it.color, t ? t->id : whiteTex_, it);
+      // A white, opaque picture (the panels' and buttons' plain fill) tints to its colour
+      // alone: drawn as a solid quad, without a look-up per pixel (and unblended when opaque).
+      quad(it.rect, it.uv, it.color, t && !t->opaqueWhite ? t->id : whiteTex_, it);
       continue;
     }
     int wrap = it.wrap ? std::max(1, int(it.rect.w)) : 0;
