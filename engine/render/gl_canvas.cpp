@@ -21,8 +21,11 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
   canvasBatches_.clear();
   auto quad = [&](const PixelRect& r, Vec4 uv, const Color& c, GLuint tex, const CanvasItem& it) {
     if (it.clipped && it.clip.Intersect(r).Empty()) return;
-    const bool blended = !(tex == whiteTex_ && c.a >= 1.0f);
+    const bool opaque = tex == whiteTex_ && c.a >= 1.0f;
     CanvasBatch* b = canvasBatches_.empty() ? nullptr : &canvasBatches_.back();
+    // An opaque solid quad right after blended solid ones joins them (blending it changes
+    // nothing): a draw saved where a panel's opaque marks sit on its translucent fill.
+    const bool blended = !opaque || (b && b->blended && b->texture == tex);
     bool same = b && b->texture == tex && b->blended == blended && b->clipped == it.clipped &&
                 (!it.clipped || (it.clip.x == b->clip.x && it.clip.y == b->clip.y &&
                                  it.clip.w == b->clip.w && it.clip.h == b->clip.h));
