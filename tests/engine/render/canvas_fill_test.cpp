@@ -39,12 +39,6 @@ class CanvasFill : public test::OffscreenGlTest<kW, kH> {
     std::string picture;  // empty: a plain rectangle
     Color tint;
   };
-  PixelImage Draw() {
-    engine_.Frame(1.0 / 60.0);
-    PixelImage img;
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    return img;
-  }
   // Pixel at screen x, y counted from the bottom left.
   static Rgb At(const PixelImage& img, int x, int y) {
     const uint8_t* p = img.At(x, img.height - 1 - y);

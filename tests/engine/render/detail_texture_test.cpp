@@ -64,12 +64,6 @@ class DetailTextures : public test::OffscreenGlTest<kW, kH> {
     }
     return r;
   }
-  PixelImage Draw() {
-    engine_.Frame(1.0 / 60.0);
-    PixelImage img;
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    return img;
-  }
   // The pixel at the given share (0..1) of a box's width and height, from its lower left.
   static const uint8_t* On(const PixelImage& img, Vec2 centre, Vec2 size, float fx, float fy) {
     const int x = int(float(kW) / 2 + centre.x - kCamX + (fx - 0.5f) * size.x);

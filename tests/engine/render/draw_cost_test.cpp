@@ -48,12 +48,6 @@ class DrawCost : public test::OffscreenGlTest<kW, kH> {
     Box({0, 0, 0}, {30, 0.1f, 30}, Color::White());
     return cam;
   }
-  PixelImage Draw() {
-    engine_.Frame(1.0 / 60.0);
-    PixelImage img;
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    return img;
-  }
   static int Red(const PixelImage& img, Vec3 screen) {
     return img.At(int(screen.x), img.height - 1 - int(screen.y))[0];
   }

@@ -39,6 +39,15 @@ class OffscreenGlTest : public ::testing::Test {
   void TearDown() override {
     if (renderer_) renderer_->Attach(engine_, std::make_unique<NullRenderBackend>());
   }
+  // Draws the given number of frames and reads the last one back at the window's size.
+  PixelImage Draw(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine_.Frame(1.0 / 60.0);
+    PixelImage img;
+    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
+    EXPECT_EQ(img.width, W);
+    EXPECT_EQ(img.height, H);
+    return img;
+  }
 
   static inline GlWindow* window_ = nullptr;
   Engine engine_;

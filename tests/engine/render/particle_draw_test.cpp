@@ -38,12 +38,6 @@ class ParticleDraw : public test::OffscreenGlTest<kW, kH> {
     s->OnCreate();
     return s;
   }
-  PixelImage Draw() {
-    engine_.Frame(1.0 / 60.0);
-    PixelImage img;
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    return img;
-  }
   const uint8_t* At(const PixelImage& img, Vec3 world) {
     Vec3 s = cam_->WorldToScreenPoint(world);
     return img.At(int(s.x), img.height - 1 - int(s.y));

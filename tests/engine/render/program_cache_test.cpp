@@ -69,12 +69,7 @@ class ProgramCache : public test::OffscreenGlTest<kW, kH> {
     renderer_->Attach(engine_, std::move(backend));
     return Draw();
   }
-  PixelImage Draw() {
-    PixelImage img;
-    for (int i = 0; i < 2; ++i) engine_.Frame(1.0 / 60.0);
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    return img;
-  }
+  PixelImage Draw() { return OffscreenGlTest::Draw(2); }
   std::vector<fs::path> Files() const {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(folder_)) out.push_back(e.path());

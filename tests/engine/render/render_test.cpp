@@ -66,14 +66,6 @@ class RenderOffscreen : public test::OffscreenGlTest<kW, kH> {
     r->unlit = unlit;
     return r;
   }
-  PixelImage Draw() {
-    engine_.Frame(1.0 / 60.0);
-    PixelImage img;
-    EXPECT_TRUE(renderer_->Backend().ReadPixels(img));
-    EXPECT_EQ(img.width, kW);
-    EXPECT_EQ(img.height, kH);
-    return img;
-  }
   // Pixel at screen x, y counted from the bottom left.
   static Rgb At(const PixelImage& img, int x, int y) {
     const uint8_t* p = img.At(x, img.height - 1 - y);
