@@ -8,6 +8,13 @@ Component::~Component() = default;
 
 Engine& Component::engine() const { return entity_->engine(); }
 
+std::shared_ptr<Component> Component::SharedFromThis() const {
+  if (entity_)
+    for (const auto& c : entity_->Components())
+      if (c.get() == this) return c;
+  return nullptr;
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -33,7 +40,7 @@ bool Component::IsInvoking() const { return engine().HasInvokes(this); }
 }  // namespace km
 
 namespace km {
-// The frame walks components of one type in a row: a component without fields of its own
-// stays within 56 bytes, so a few more fit a cache line's neighbours.
-static_assert(sizeof(Component) <= 56, "Component grew: the frame's walks read more memory");
+// The frame walks components of one type in a row, and a scene's unloading reads every one
+// of them: a component without fields of its own stays within 40 bytes.
+static_assert(sizeof(Component) <= 40, "Component grew: the frame's walks read more memory");
 }  // namespace km

@@ -19,7 +19,10 @@ class FieldVisitor;  // engine/assets
 
 using InvokeId = uint64_t;
 
-class Component : public std::enable_shared_from_this<Component> {
+// Owned by its entity's list of components (and, while it is being destroyed, by the
+// engine): it keeps no weak link to itself, which was 16 bytes of every component for the
+// frame's walks and a scene's unloading to read.
+class Component {
  public:
   Component() = default;
   virtual ~Component();
@@ -30,7 +33,9 @@ class Component : public std::enable_shared_from_this<Component> {
   // Kept here: a hook reaching its transform reads no more of its entity.
   Transform& transform() const { return *transform_; }
   Engine& engine() const;
-  std::shared_ptr<Component> SharedFromThis() { return shared_from_this(); }
+  // An owner's pointer to this component (from its entity's list), or empty once it has
+  // left its entity (destroyed) or before it is attached.
+  std::shared_ptr<Component> SharedFromThis() const;
 
   // The registered type name (from the component registry), or "Component".
   virtual const char* TypeName() const { return "Component"; }

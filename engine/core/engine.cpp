@@ -184,10 +184,11 @@ void Engine::DropDestroyed(std::vector<Component*>& list) {
 
 void Engine::ReleaseGoneNumbers() {
   // Only once no list holds them: a number taken again at once must not drop its new owner.
-  for (uint32_t n : goneNumbers_) {
-    goneByNumber_[n] = 0;
-    freeNumbers_.push_back(n);
-  }
+  for (uint32_t n : goneNumbers_) goneByNumber_[n] = 0;
+  // With none free yet (a scene's first unloading), the list itself becomes the free one:
+  // no second list of a whole scene's numbers to grow.
+  if (freeNumbers_.empty()) freeNumbers_.swap(goneNumbers_);
+  else freeNumbers_.insert(freeNumbers_.end(), goneNumbers_.begin(), goneNumbers_.end());
   goneNumbers_.clear();
 }
 
@@ -324,10 +325,12 @@ void Engine::KeepMarkAfterReparent(Entity* e) {
 
 void Engine::MarkForDestroy(Component* c) {
   if (!c || c->destroyPending_) return;
+  std::shared_ptr<Component> owner = c->SharedFromThis();
+  if (!owner) return;  // not on an entity (any more): nothing of it to destroy at the frame's end
   c->destroyPending_ = true;
   scheduler_->StopOwner(c, c->scheduled_);
   scheduler_->CancelOwner(c, c->scheduled_);
-  pendingDestroyComponents_.push_back(c->shared_from_this());
+  pendingDestroyComponents_.push_back(std::move(owner));
 }
 
 void Engine::DestroyComponent(Component* c) {
@@ -545,7 +548,11 @@ void Engine::UnloadActiveScene() {
     // Marked last root first, so the walk of the hooks, which goes first root first, starts
     // on what the marking touched last; each root's components are listed in reverse, so
     // the whole list is the hook order backwards.
+    // Sized once for every component there is: grown by doubling, a big scene's list was
+    // copied again and again, each time into memory the system had yet to hand out.
     unloadOrder_.clear();
+    unloadOrder_.reserve(components_.size());
+    goneNumbers_.reserve(goneNumbers_.size() + components_.size());
     for (size_t i = roots.size(); i-- > 0;) {
       size_t from = unloadOrder_.size();
       MarkTree(roots[i].get(), &unloadOrder_);

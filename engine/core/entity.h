@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/component_list.h"
+#include "engine/core/entity_tag.h"
 #include "engine/core/object_pool.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -31,9 +32,9 @@ class Entity : public std::enable_shared_from_this<Entity> {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  const std::string& Tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  const std::string& Tag() const { return *tag_; }
+  void SetTag(std::string_view tag) { tag_ = &EntityTags().Intern(tag); }
+  bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
   int Layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
 
@@ -143,7 +144,7 @@ class Entity : public std::enable_shared_from_this<Entity> {
   Transform* transform_;
   Engine* engine_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_ = &UntaggedTag();  // kept once in EntityTags()
 };
 
 template <class T>
