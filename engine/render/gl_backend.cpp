@@ -11,6 +11,7 @@
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mip_levels.h"
 #include "engine/render/sdl_pixels.h"
 
 namespace km {
@@ -232,7 +233,13 @@ void GlRenderBackend::UploadPicture(GLuint tex, const PixelImage& source, bool m
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mipmaps ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The levels made here, not by glGenerateMipmap (see mip_levels.h).
+    std::vector<uint8_t> level = std::move(img.rgba);
+    for (int l = 1, w = img.width, h = img.height, n = MipLevelCount(w, h); l < n; ++l) {
+      level = NextMipLevel(level, w, h);
+      w = std::max(1, w / 2), h = std::max(1, h / 2);
+      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
     // A software rasterizer blends two mipmap levels at the cost of two look-ups a pixel;
     // the nearest level alone halves that and shows only where the level changes.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

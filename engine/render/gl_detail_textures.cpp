@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/mip_levels.h"
 #include "engine/render/sdl_pixels.h"
 
 namespace km {
@@ -89,7 +90,14 @@ int GlRenderBackend::DetailLayer(const std::string& path) {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  // The levels made here, not by glGenerateMipmap (see mip_levels.h).
+  const int layers = int(detailPixels_.size());
+  for (int l = 1, w = n, count = MipLevelCount(n, n); l < count; ++l) {
+    all = NextMipLevel(all, w, w, layers);
+    w = std::max(1, w / 2);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, w, w, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 all.data());
+  }
   // As for single pictures: the nearest mipmap level alone on a software rasterizer.
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
                   software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
