@@ -22,6 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
@@ -50,7 +51,10 @@ int CoresAvailable() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-void BM_DrawRideFrame(benchmark::State& state) {
+// The whole ride frame, or (`displayOnly`) the ride display alone over a plain screen: every
+// camera clears to a colour and draws no layer, so the overlay's cost shows without the 3D
+// view's larger, noisier share.
+void DrawRide(benchmark::State& state, bool displayOnly) {
   GlWindowOptions o;
   o.offscreen = true;
   std::string error;
@@ -87,6 +91,8 @@ void BM_DrawRideFrame(benchmark::State& state) {
       r.Attach(engine, std::make_unique<NullRenderBackend>());
       return;
     }
+    if (displayOnly)
+      for (Camera* cam : engine.FindObjectsOfType<Camera>()) cam->cullingMask = 0, cam->clear = "color";
     const Vec3 start = bike->transform().Position();
     game::RideCommands::Of(engine).motorInput = 1;  // the throttle held
     for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
@@ -136,7 +142,11 @@ void BM_DrawRideFrame(benchmark::State& state) {
     r.Attach(engine, std::make_unique<NullRenderBackend>());
   }
 }
+void BM_DrawRideFrame(benchmark::State& state) { DrawRide(state, false); }
 BENCHMARK(BM_DrawRideFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
+
+void BM_DrawRideDisplay(benchmark::State& state) { DrawRide(state, true); }
+BENCHMARK(BM_DrawRideDisplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(480);
 
 }  // namespace
 }  // namespace km

@@ -309,6 +309,11 @@ GlRenderBackend::GpuTexture* GlRenderBackend::TextTexture(const std::string& tex
   t.width = img.width;
   t.height = img.height;
   t.opaqueWhite = std::all_of(img.rgba.begin(), img.rgba.end(), [](uint8_t v) { return v == 255; });
+  FindInk(img, t.ink);
+  // The canvas draws a text 1:1 on whole pixels, so each pixel's middle is a texel's middle
+  // and the nearest texel is exactly what the linear filter gives, for less work a pixel.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   return &t;
 }
 

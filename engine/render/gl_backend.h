@@ -21,6 +21,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/gl_frame_data.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/picture_ink.h"
 #include "engine/render/particle_batches.h"
 #include "engine/render/renderer.h"
 #include "engine/render/static_batches.h"
@@ -73,6 +74,7 @@ class GlRenderBackend : public RenderBackend {
     GLuint id = 0;
     int width = 0, height = 0;
     bool opaqueWhite = false;  // every pixel white and opaque: the canvas draws it as a solid quad
+    std::vector<InkRect> ink;  // a text's inked parts, the only parts the canvas draws
     uint64_t version = 0;
     long long lastUsed = 0;
   };

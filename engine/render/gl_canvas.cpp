@@ -62,8 +62,14 @@ void GlRenderBackend::DrawCanvas(Engine& engine, int width, int height, FrameSta
     float y = it.valign == CanvasTextVAlign::Top      ? it.rect.y + it.rect.h - h
               : it.valign == CanvasTextVAlign::Bottom ? it.rect.y
                                                 : it.rect.y + (it.rect.h - h) * 0.5f;
-    // Whole pixels keep glyphs sharp.
-    quad({std::round(x), std::round(y), w, h}, {0, 0, 1, 1}, it.color, t->id, it);
+    // Whole pixels keep glyphs sharp: each screen pixel takes one texel, so drawing only
+    // the inked parts gives the same pixels as the whole rectangle (whose clear texels
+    // leave the screen as it was) without shading and blending the clear ones.
+    x = std::round(x), y = std::round(y);
+    for (const InkRect& k : t->ink)
+      quad({x + float(k.x), y + h - float(k.y + k.h), float(k.w), float(k.h)},
+           {float(k.x) / w, float(k.y) / h, float(k.x + k.w) / w, float(k.y + k.h) / h}, it.color,
+           t->id, it);
   }
   if (canvasVerts_.empty()) return;
 
