@@ -399,6 +399,7 @@ void GlRenderBackend::DrawFrame(Engine& engine, int width, int height, FrameStat
   uboBytes_.clear();
   planned_.clear();
   cameraPlans_.clear();
+  splitDraws_ = 0;
   {
     gl::DrawRecord identity{};
     const Mat4 one;

@@ -24,6 +24,7 @@
 #include "engine/render/picture_ink.h"
 #include "engine/render/particle_batches.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shadow_split.h"
 #include "engine/render/static_batches.h"
 
 namespace km {
@@ -51,6 +52,13 @@ class GlRenderBackend : public RenderBackend {
   float RenderScale() const { return scale_; }
   // How many times the still casters' shadow map has been drawn.
   long long StaticShadowRedraws() const { return shadowRedraws_; }
+  // Whether big merged receivers draw the triangles no shadow reaches on the plain program
+  // (off: each whole on the shadowed one), and from how many triangles a receiver is split
+  // when the batches are next built (a small scene's test takes fewer).
+  void SetShadowSplits(bool on, size_t minTriangles = ShadowSplit::kMinTriangles) {
+    splitsOn_ = on;
+    splitMinTriangles_ = minTriangles;
+  }
   // Texts whose pictures are kept for the canvas, and the frames a text's picture is kept
   // after it was last drawn.
   size_t TextPictures() const { return texts_.size(); }
@@ -91,6 +99,7 @@ class GlRenderBackend : public RenderBackend {
     float radius;
     bool streamed = false;  // drawn within the moving meshes' stream, not on its own
     bool backdrop = false;  // a merged backdrop's piece (a terrain): no lamps
+    const ShadowSplit* split = nullptr;  // a merged receiver's triangles ordered by shadow reach
   };
   // One draw of a camera pass: its program, picture and record in the frame's buffer.
   struct PlannedDraw {
@@ -98,6 +107,7 @@ class GlRenderBackend : public RenderBackend {
     GLuint program;
     GLuint texture;
     size_t record;
+    uint32_t first = 0, count = 0;  // the run of the mesh's indices drawn (count 0: all of them)
   };
   struct CameraPlan {
     Camera* cam;
@@ -260,6 +270,21 @@ class GlRenderBackend : public RenderBackend {
   uint64_t boxBatches_ = ~0ull;
   Mat4 shadowVp_;
   long long shadowRedraws_ = 0;
+  // The merged receivers' orders by shadow reach (one per batch, made with the batches) and
+  // what the frame's map allows of them: see shadow_split.h.
+  CasterGrid stillCasters_;
+  std::vector<ShadowSplit> splits_;
+  float shadowTexel_ = 0;            // metres across a texel of the frame's map
+  float shadowRect_[4] = {};         // the map's extent across the sun (lo x, lo y, hi x, hi y)
+  float shadowBias_ = 0;             // metres the look-up's reference is pulled toward the sun
+  LightBox movingReach_;             // the moving casters seen from the sun
+  int splitDraws_ = 0;               // draws the frame's splits added
+  bool splitsOn_ = true;
+  size_t splitMinTriangles_ = ShadowSplit::kMinTriangles;
+  // A frame's splits add at most this many draws (the nearest receivers are split first).
+  static constexpr int kMaxSplitDraws = 8;
+  bool SplitUsable(const DrawItem& it) const;
+  void SplitReceivers();  // when the batches are rebuilt, before they are uploaded
 
   // The render scale.
   float scale_ = 1;

@@ -97,10 +97,22 @@ void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
   for (MeshRenderer* r : renderers)
     rendererTracks_.push_back(
         &static_.Observe(*r, PoseStamp(r->entity()), r->entity().Layer()));
+  // The sun first: the batches' triangles are ordered by where its shadows can fall.
+  lights_.clear();
+  sun_ = nullptr;
+  engine.FindObjectsOfType(allLights_);
+  for (Light* l : allLights_) {
+    if (l->KindOf() == Light::Kind::Directional) {
+      if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
+    } else if (l->intensity > 0 && l->range > 0) {
+      lights_.push_back(l);
+    }
+  }
   if (static_.Settle()) {
     for (GpuMesh& m : batchMeshes_) DeleteMesh(m);
     batchMeshes_.clear();
     ++batchesVersion_;
+    SplitReceivers();
     for (const StaticBatches::Batch& b : static_.Batches())
       batchMeshes_.push_back(UploadMesh(b.mesh, &b.colors, &b.materials, &b.detailLayers));
     MakeCasterCells();
@@ -111,6 +123,7 @@ void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
     const StaticBatches::Batch& b = batches[i];
     DrawItem it{b.material, b.twoSided, true, false, b.layer, &batchMeshes_[i], {}, {}, b.centre, b.radius};
     it.backdrop = b.backdrop;
+    if (i < splits_.size() && splits_[i].used) it.split = &splits_[i];
     const Mat4 identity;
     std::memcpy(it.model, identity.m, sizeof it.model);
     for (int k = 0; k < 9; ++k) it.normal[k] = k % 4 == 0 ? 1.0f : 0.0f;
@@ -141,15 +154,26 @@ void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
     items_.push_back(it);
   }
   if (streamMoving) StreamMovingMeshes();
-  lights_.clear();
-  sun_ = nullptr;
-  engine.FindObjectsOfType(allLights_);
-  for (Light* l : allLights_) {
-    if (l->KindOf() == Light::Kind::Directional) {
-      if (!sun_ || l->intensity > sun_->intensity) sun_ = l;
-    } else if (l->intensity > 0 && l->range > 0) {
-      lights_.push_back(l);
-    }
+}
+
+void GlRenderBackend::SplitReceivers() {
+  stillCasters_.Clear();
+  splits_.clear();
+  if (!sun_ || !sun_->shadows) return;
+  const Quat sun = sun_->transform().Rotation();
+  const LightFrame f = LightFrame::Of(sun);
+  const auto& batches = static_.Batches();
+  auto casts = [](const MeshRenderer& r) { return r.castShadows && !r.unlit && r.color.a >= 0.5f; };
+  for (const StaticBatches::Batch& b : batches)
+    if (casts(*b.material)) stillCasters_.AddTriangles(f, b.mesh.positions, b.mesh.indices);
+  stillCasters_.Finish();
+  splits_.resize(batches.size());
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const MeshRenderer& r = *batches[i].material;
+    // A receiver that also casts shades itself wherever it is: drawn whole.
+    if (!r.receiveShadows || r.unlit || casts(r)) continue;
+    splits_[i] = SplitForShadows(sun, stillCasters_, batches[i].mesh.positions, static_.Indices(i),
+                                 splitMinTriangles_);
   }
 }
 

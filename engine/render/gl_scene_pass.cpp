@@ -136,7 +136,25 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
     d.twoSided = it.twoSided ? 1 : 0;
     // Detail draws read the array, bound for the whole pass (0: unit 0 left as it is).
     const GLuint picture = tex ? tex->id : detailLayer >= 0 ? 0 : whiteTex_;
-    planned_.push_back({&it, program, picture, AddRecord(&d, sizeof d)});
+    const size_t record = AddRecord(&d, sizeof d);
+    if (shadowed && it.split && splitDraws_ + 4 <= kMaxSplitDraws && SplitUsable(it)) {
+      // The triangles no shadow reaches this frame take the plain program (see shadow_split.h):
+      // the still casters' reach first, then the rest before, in and after the moving ones'.
+      ShadowSplit::Run runs[5];
+      int count = 0;
+      LightBox none;
+      if (it.split->Runs(shadowRect_, movingShadows_ ? movingReach_ : none, runs, count) &&
+          !(count == 1 && runs[0].shadowed)) {
+        const GLuint plain = LitVariant(r.unlit, tex != nullptr || detailLayer >= 0, false, n, vertexLights,
+                                        detailLayer >= 0);
+        for (int i = 0; i < count; ++i)
+          planned_.push_back({&it, runs[i].shadowed ? program : plain, picture, record, 3 * runs[i].from,
+                              3 * (runs[i].to - runs[i].from)});
+        splitDraws_ += count - 1;
+        return;
+      }
+    }
+    planned_.push_back({&it, program, picture, record});
   };
 
   auto& order = sortScratch_;
@@ -196,10 +214,12 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
     state_.FrontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.BindUniformRange(gl::kDrawBinding, frameUbo_, GLintptr(pd.record), sizeof(gl::DrawRecord));
     state_.BindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(it.mesh->firstIndex * sizeof(uint32_t)));
+    // A run of a split mesh's triangles, or all of them.
+    const GLsizei count = pd.count ? GLsizei(pd.count) : it.mesh->count;
+    const size_t first = it.mesh->firstIndex + (pd.count ? pd.first : 0);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)));
     ++stats.drawCalls, ++stats.meshDraws;
-    stats.triangles += it.mesh->count / 3;
+    stats.triangles += count / 3;
   };
   for (size_t i = plan.opaqueBegin; i < plan.opaqueEnd; ++i) draw(planned_[i]);
   if (plan.drawSky) {

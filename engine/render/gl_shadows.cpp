@@ -183,6 +183,16 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
   shadowVp_ = Mat4::Orthographic(half[1], half[0] / half[1], -depthHalf, depthHalf) *
               Mat4::View(worldCentre, rot);
 
+  // What the merged receivers' splits need of this map: its texel, depth bias and extent
+  // across the sun.
+  shadowTexel_ = 0;
+  for (int k = 0; k < 2; ++k) {
+    shadowTexel_ = std::max(shadowTexel_, 2 * half[k] / float(shadowSize_));
+    shadowRect_[k] = centre[k] - half[k];
+    shadowRect_[k + 2] = centre[k] + half[k];
+  }
+  shadowBias_ = 0.0012f * 2 * depthHalf;  // the lit shader's, in metres
+
   const Frustum box(shadowVp_);
   auto casts = [](const DrawItem& it) {
     return it.mat->castShadows && !it.mat->unlit && it.mat->color.a >= 0.5f;
@@ -210,6 +220,11 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
     }
   }
   movingShadows_ = !movingVerts_.empty();
+  const LightFrame sunFrame = LightFrame::Of(rot);
+  movingReach_ = LightBox{};
+  for (size_t i = 0; i + 2 < movingVerts_.size(); i += 3)
+    movingReach_.Add(sunFrame, {movingVerts_[i], movingVerts_[i + 1], movingVerts_[i + 2]});
+
   // The texels the moving casters cover (a couple more for the filter and the offset): only
   // those differ from the kept map, so only those are put back next frame.
   movingRect_[0] = movingRect_[1] = shadowSize_;  // empty until a vertex widens it
@@ -272,6 +287,17 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
     ++stats.drawCalls, ++stats.shadowDraws;
   }
   state_.Enable(GL_POLYGON_OFFSET_FILL, false);
+}
+
+bool GlRenderBackend::SplitUsable(const DrawItem& it) const {
+  const ShadowSplit* s = it.split;
+  if (!splitsOn_ || !s || !s->used || !sun_) return false;
+  const Quat rot = sun_->transform().Rotation();
+  if (std::memcmp(&rot, &s->sun, sizeof rot) != 0) return false;  // made for another sun
+  // The look-up's filter reads a texel either side; the receiver is pushed 4 cm along its
+  // normal. Both must stay within the margin the split was made with.
+  // The depth bias must be at least the one it was made with.
+  return 1.5f * shadowTexel_ + 0.04f <= ShadowSplit::kMargin && shadowBias_ >= ShadowSplit::kMinBias;
 }
 
 }  // namespace km

@@ -73,6 +73,9 @@ class StaticBatches {
   bool Merged(const MeshRenderer* r) const;
   size_t MergedCount() const;
   const std::vector<Batch>& Batches() const { return batches_; }
+  // A batch's triangles, to be put in another order before they are uploaded (each stays
+  // whole; the drawing may then draw runs of them apart).
+  std::vector<uint32_t>& Indices(size_t batch) { return batches_[batch].mesh.indices; }
   // Where a detail texture (its resource path) sits in the drawing's texture array; -1 when
   // it has none (the member then takes layer 0, the neutral one). Without it every member
   // takes layer 0. Asked only while batches are built.

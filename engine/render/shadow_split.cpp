@@ -1,0 +1,194 @@
+#include "engine/render/shadow_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace km {
+
+LightFrame LightFrame::Of(const Quat& sunRotation) {
+  return {sunRotation * Vec3::Right(), sunRotation * Vec3::Up(), sunRotation * Vec3::Forward()};
+}
+
+void LightBox::Add(const LightFrame& f, Vec3 p) {
+  const float c[2] = {Dot(p, f.right), Dot(p, f.up)};
+  for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+  const float d = Dot(p, f.along);
+  nearest = std::min(nearest, d);
+  farthest = std::max(farthest, d);
+}
+
+LightBox LightBox::Triangle(const LightFrame& f, Vec3 a, Vec3 b, Vec3 c) {
+  LightBox t;
+  t.Add(f, a), t.Add(f, b), t.Add(f, c);
+  const float x[3] = {Dot(a, f.right), Dot(b, f.right), Dot(c, f.right)};
+  const float y[3] = {Dot(a, f.up), Dot(b, f.up), Dot(c, f.up)};
+  const float z[3] = {Dot(a, f.along), Dot(b, f.along), Dot(c, f.along)};
+  const float ux = x[1] - x[0], uy = y[1] - y[0], uz = z[1] - z[0];
+  const float vx = x[2] - x[0], vy = y[2] - y[0], vz = z[2] - z[0];
+  const float det = ux * vy - vx * uy;
+  // Nearly edge-on to the sun: its depth changes too steeply across it to be of use.
+  if (std::fabs(det) > 1e-3f) {
+    t.plane = true;
+    t.gx = (uz * vy - vz * uy) / det;
+    t.gy = (ux * vz - vx * uz) / det;
+    t.g0 = z[0] - t.gx * x[0] - t.gy * y[0];
+  }
+  return t;
+}
+
+namespace {
+LightBox TriangleBox(const LightFrame& f, const std::vector<Vec3>& positions, const uint32_t* tri) {
+  return LightBox::Triangle(f, positions[tri[0]], positions[tri[1]], positions[tri[2]]);
+}
+
+bool Overlap(const LightBox& a, const LightBox& b, float margin) {
+  for (int k = 0; k < 2; ++k)
+    if (a.lo[k] - margin > b.hi[k] || b.lo[k] - margin > a.hi[k]) return false;
+  return true;
+}
+
+// Whether caster `c` may darken a point of receiver `t` (see CasterGrid::Reaches).
+bool Shades(const LightBox& c, const LightBox& t, float margin, float slack) {
+  if (!Overlap(c, t, margin)) return false;
+  if (c.nearest + slack >= t.farthest) return false;  // nowhere nearer the sun by the slack
+  if (!c.plane || !t.plane) return true;
+  // A caster point p and a point q of t within the margin: the caster's depth at p less
+  // t's at q is at least (caster - t's plane)(p) less t's slope times the margin. The
+  // first is linear: its least over the caster's box within reach is at a corner.
+  const float lo[2] = {std::max(c.lo[0], t.lo[0] - margin), std::max(c.lo[1], t.lo[1] - margin)};
+  const float hi[2] = {std::min(c.hi[0], t.hi[0] + margin), std::min(c.hi[1], t.hi[1] + margin)};
+  const float dx = c.gx - t.gx, dy = c.gy - t.gy, d0 = c.g0 - t.g0;
+  const float least = std::min(dx * lo[0], dx * hi[0]) + std::min(dy * lo[1], dy * hi[1]) + d0;
+  const float slope = (std::fabs(t.gx) + std::fabs(t.gy)) * margin;
+  return least - slope + slack < 0;
+}
+}  // namespace
+
+void CasterGrid::Clear() {
+  boxes_.clear();
+  bins_.clear();
+  nx_ = ny_ = 0;
+}
+
+void CasterGrid::AddTriangles(const LightFrame& f, const std::vector<Vec3>& positions,
+                              const std::vector<uint32_t>& indices) {
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t* tri = &indices[t];
+    if (tri[0] >= positions.size() || tri[1] >= positions.size() || tri[2] >= positions.size()) continue;
+    boxes_.push_back(TriangleBox(f, positions, tri));
+  }
+}
+
+void CasterGrid::Finish() {
+  bins_.clear();
+  nx_ = ny_ = 0;
+  if (boxes_.empty()) return;
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (const LightBox& b : boxes_)
+    for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], b.lo[k]), hi[k] = std::max(hi[k], b.hi[k]);
+  x0_ = int(std::floor(lo[0] / kBin));
+  y0_ = int(std::floor(lo[1] / kBin));
+  nx_ = int(std::floor(hi[0] / kBin)) - x0_ + 1;
+  ny_ = int(std::floor(hi[1] / kBin)) - y0_ + 1;
+  bins_.resize(size_t(nx_) * size_t(ny_));
+  for (uint32_t i = 0; i < boxes_.size(); ++i) {
+    const LightBox& b = boxes_[i];
+    const int ax = int(std::floor(b.lo[0] / kBin)) - x0_, bx = int(std::floor(b.hi[0] / kBin)) - x0_;
+    const int ay = int(std::floor(b.lo[1] / kBin)) - y0_, by = int(std::floor(b.hi[1] / kBin)) - y0_;
+    for (int y = ay; y <= by; ++y)
+      for (int x = ax; x <= bx; ++x) bins_[size_t(y) * size_t(nx_) + size_t(x)].push_back(i);
+  }
+}
+
+bool CasterGrid::Reaches(const LightBox& box, float margin, float slack) const {
+  if (nx_ == 0) return false;
+  const int ax = std::max(0, int(std::floor((box.lo[0] - margin) / kBin)) - x0_);
+  const int bx = std::min(nx_ - 1, int(std::floor((box.hi[0] + margin) / kBin)) - x0_);
+  const int ay = std::max(0, int(std::floor((box.lo[1] - margin) / kBin)) - y0_);
+  const int by = std::min(ny_ - 1, int(std::floor((box.hi[1] + margin) / kBin)) - y0_);
+  for (int y = ay; y <= by; ++y)
+    for (int x = ax; x <= bx; ++x)
+      for (uint32_t i : bins_[size_t(y) * size_t(nx_) + size_t(x)])
+        if (Shades(boxes_[i], box, margin, slack)) return true;
+  return false;
+}
+
+bool ShadowSplit::Runs(const float rect[4], const LightBox& moving, Run out[5], int& count) const {
+  count = 0;
+  const int a = axis, o = 1 - axis;
+  if (bounds.lo[o] < rect[o] + kMargin || bounds.hi[o] > rect[o + 2] - kMargin) return false;
+  const uint32_t n = uint32_t(keys.size());
+  auto below = [&](float v) { return uint32_t(std::lower_bound(keys.begin(), keys.end(), v) - keys.begin()); };
+  auto upTo = [&](float v) { return uint32_t(std::upper_bound(keys.begin(), keys.end(), v) - keys.begin()); };
+  // Of the rest (by their lowest coordinate along the axis, none wider than `width`): those
+  // reaching within the margin of the map's two edges, and of the moving casters.
+  const uint32_t lowEdge = below(rect[a] + kMargin);
+  const uint32_t highEdge = std::max(lowEdge, upTo(rect[a + 2] - kMargin - width));
+  uint32_t first = 0, last = 0;
+  if (!moving.Empty()) {
+    first = below(moving.lo[a] - kMargin - width);
+    last = std::max(first, upTo(moving.hi[a] + kMargin));
+  }
+  Run shaded[3] = {{0, lowEdge, true}, {first, last, true}, {highEdge, n, true}};
+  std::sort(shaded, shaded + 3, [](const Run& x, const Run& y) { return x.from < y.from; });
+  auto add = [&](uint32_t from, uint32_t to, bool shadowed) {
+    if (to <= from) return;
+    if (count > 0 && out[count - 1].shadowed == shadowed && out[count - 1].to == from) {
+      out[count - 1].to = to;
+      return;
+    }
+    out[count++] = {from, to, shadowed};
+  };
+  add(0, reached, true);
+  uint32_t at = 0;  // of the rest, the first not yet in a run
+  for (const Run& r : shaded) {
+    if (r.to <= r.from) continue;
+    add(reached + at, reached + std::max(at, r.from), false);
+    at = std::max(at, r.from);
+    add(reached + at, reached + std::max(at, r.to), true);
+    at = std::max(at, r.to);
+  }
+  add(reached + at, reached + n, false);
+  return true;
+}
+
+ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
+                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices,
+                            size_t minTriangles) {
+  ShadowSplit split;
+  split.sun = sunRotation;
+  const size_t triangles = indices.size() / 3;
+  if (triangles < std::max<size_t>(minTriangles, 1) || indices.size() % 3 != 0) return split;
+  for (uint32_t i : indices)
+    if (i >= positions.size()) return split;
+  const LightFrame f = LightFrame::Of(sunRotation);
+  std::vector<LightBox> boxes(triangles);
+  std::vector<uint32_t> reached, rest;
+  for (size_t t = 0; t < triangles; ++t) {
+    boxes[t] = TriangleBox(f, positions, &indices[3 * t]);
+    for (int i = 0; i < 3; ++i) split.bounds.Add(f, positions[indices[3 * t + i]]);
+    (casters.Reaches(boxes[t], ShadowSplit::kMargin, ShadowSplit::kSlack) ? reached : rest).push_back(uint32_t(t));
+  }
+  // The rest run along the mesh's longer side seen from the sun: the moving casters' reach
+  // then crosses it as a narrow run.
+  split.axis = split.bounds.hi[0] - split.bounds.lo[0] >= split.bounds.hi[1] - split.bounds.lo[1] ? 0 : 1;
+  const int a = split.axis;
+  std::stable_sort(rest.begin(), rest.end(),
+                   [&](uint32_t x, uint32_t y) { return boxes[x].lo[a] < boxes[y].lo[a]; });
+  std::vector<uint32_t> out;
+  out.reserve(indices.size());
+  for (const auto* list : {&reached, &rest})
+    for (uint32_t t : *list) out.insert(out.end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
+  indices.swap(out);
+  split.reached = uint32_t(reached.size());
+  split.keys.reserve(rest.size());
+  for (uint32_t t : rest) {
+    split.keys.push_back(boxes[t].lo[a]);
+    split.width = std::max(split.width, boxes[t].hi[a] - boxes[t].lo[a]);
+  }
+  split.used = true;
+  return split;
+}
+
+}  // namespace km

@@ -1,0 +1,100 @@
+#pragma once
+// Which of a big merged mesh's triangles can take a shadow, so the rest are drawn without
+// the shadow map's look-up. The near ground is a few huge merged draws, each with a little
+// shadow somewhere on it (a tree's, the bike's): drawn whole on the shadowed program, every
+// pixel of it pays the look-up though almost all find full sunlight.
+//
+// A receiver's triangles are put in an order once, when the batches are built, each still
+// drawn once a frame:
+//  - first the triangles a still caster's shadow may reach (the casters' triangles seen
+//    from the sun, widened by the filter's margin, and nearer the sun than the triangle);
+//  - then the rest, by their lowest coordinate along one of the sun's axes. Each frame the
+//    moving casters' reach along that axis picks one run of them for the shadowed program;
+//    the runs before and after it take the plain one.
+// Conservative: a triangle drawn plain is one whose look-up finds full light at every
+// pixel, so the picture is the same as with everything drawn shadowed.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+
+namespace km {
+
+// The sun's axes: `right` and `up` span the shadow map, `along` is the way the light goes.
+struct LightFrame {
+  Vec3 right, up, along;
+  static LightFrame Of(const Quat& sunRotation);
+};
+
+// A triangle seen from the sun: its box (x along `right`, y along `up`, depth along `along`)
+// and, unless it is seen edge-on, the plane of its depth over x and y.
+struct LightBox {
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  float nearest = 1e30f, farthest = -1e30f;  // depth toward and away from the sun
+  bool plane = false;
+  float gx = 0, gy = 0, g0 = 0;  // depth = gx * x + gy * y + g0
+  void Add(const LightFrame& f, Vec3 p);
+  static LightBox Triangle(const LightFrame& f, Vec3 a, Vec3 b, Vec3 c);
+  bool Empty() const { return lo[0] > hi[0]; }
+};
+
+// The still casters' triangles seen from the sun, binned on a grid for the look-ups.
+class CasterGrid {
+ public:
+  static constexpr float kBin = 8;  // metres
+  void Clear();
+  void AddTriangles(const LightFrame& f, const std::vector<Vec3>& positions,
+                    const std::vector<uint32_t>& indices);
+  void Finish();  // after the last AddTriangles, before any look-up
+  // Whether a caster may darken a point of triangle `t`: a point reads the map within
+  // `margin` of itself across the sun, and is darkened only by a caster nearer the sun than
+  // itself by more than `slack` (the look-up's bias less the receiver's push).
+  bool Reaches(const LightBox& t, float margin, float slack) const;
+  size_t Size() const { return boxes_.size(); }
+
+ private:
+  std::vector<LightBox> boxes_;
+  std::vector<std::vector<uint32_t>> bins_;
+  int x0_ = 0, y0_ = 0, nx_ = 0, ny_ = 0;
+};
+
+struct ShadowSplit {
+  // How far (metres, across the sun) a look-up reads from its point: the filter's texel and
+  // a half either side and the receiver's 4 cm push along its normal. A frame whose shadow
+  // texels are wider than this allows draws the mesh whole on the shadowed program.
+  static constexpr float kMargin = 0.32f;
+  // The least depth bias of the look-up (metres: its 0.0012 of the map's depth, at least
+  // 300 m deep) and what is left of it after the push, the depth steps and rounding.
+  static constexpr float kMinBias = 0.36f;
+  static constexpr float kSlack = kMinBias - 0.07f;
+  // Receivers with fewer triangles are drawn whole: a split costs up to four more draws.
+  static constexpr size_t kMinTriangles = 200;
+
+  bool used = false;       // the mesh's triangles were put in this order
+  Quat sun;                // for this sun
+  uint32_t reached = 0;    // triangles at the front a still caster may shade
+  int axis = 0;            // the rest by their lowest coordinate along right (0) or up (1)
+  std::vector<float> keys; // of the rest, ascending
+  float width = 0;         // the widest of the rest along the axis
+  LightBox bounds;         // of the whole mesh
+
+  // A frame's runs of the mesh's triangles, in order: [from, to) and whether shadowed.
+  struct Run {
+    uint32_t from, to;
+    bool shadowed;
+  };
+  // The runs for a map covering `rect` (lo x, lo y, hi x, hi y across the sun) and moving
+  // casters covering `moving` (empty for none): shadowed are the still casters' reach, the
+  // rest near the moving casters and the rest near the map's edge (a look-up beyond it
+  // reads the edge's texels). False when the mesh is not wholly inside the map across the
+  // axis (drawn whole). Writes at most 5 runs, touching ones of the same kind merged.
+  bool Runs(const float rect[4], const LightBox& moving, Run out[5], int& count) const;
+};
+
+// Orders `indices` (whole triangles over `positions`) as above and says how.
+ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
+                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices,
+                            size_t minTriangles = ShadowSplit::kMinTriangles);
+
+}  // namespace km
