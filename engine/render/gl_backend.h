@@ -272,7 +272,6 @@ class GlRenderBackend : public RenderBackend {
   long long shadowRedraws_ = 0;
   // The merged receivers' orders by shadow reach (one per batch, made with the batches) and
   // what the frame's map allows of them: see shadow_split.h.
-  CasterGrid stillCasters_;
   std::vector<ShadowSplit> splits_;
   float shadowTexel_ = 0;            // metres across a texel of the frame's map
   float shadowRect_[4] = {};         // the map's extent across the sun (lo x, lo y, hi x, hi y)

@@ -157,22 +157,23 @@ void GlRenderBackend::CollectItems(Engine& engine, bool streamMoving) {
 }
 
 void GlRenderBackend::SplitReceivers() {
-  stillCasters_.Clear();
   splits_.clear();
+  CasterGrid stillCasters;  // only needed while the batches are ordered
   if (!sun_ || !sun_->shadows) return;
   const Quat sun = sun_->transform().Rotation();
   const LightFrame f = LightFrame::Of(sun);
   const auto& batches = static_.Batches();
   auto casts = [](const MeshRenderer& r) { return r.castShadows && !r.unlit && r.color.a >= 0.5f; };
   for (const StaticBatches::Batch& b : batches)
-    if (casts(*b.material)) stillCasters_.AddTriangles(f, b.mesh.positions, b.mesh.indices);
-  stillCasters_.Finish();
+    if (casts(*b.material)) stillCasters.AddTriangles(f, b.mesh.positions, b.mesh.indices);
+  stillCasters.Finish();
   splits_.resize(batches.size());
   for (size_t i = 0; i < batches.size(); ++i) {
     const MeshRenderer& r = *batches[i].material;
     // A receiver that also casts shades itself wherever it is: drawn whole.
     if (!r.receiveShadows || r.unlit || casts(r)) continue;
-    splits_[i] = SplitForShadows(sun, stillCasters_, batches[i].mesh.positions, static_.Indices(i),
+    splits_[i] = SplitForShadows(sun, stillCasters, batches[i].mesh.positions, static_.Indices(i),
+                                 batches[i].backdrop ? StaticBatches::kCellSize : StaticBatches::kLightGrid,
                                  splitMinTriangles_);
   }
 }

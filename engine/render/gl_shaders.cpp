@@ -86,6 +86,9 @@ layout(location = 3) in vec4 aColor;  // merged meshes' colours; white for the o
 // Merged meshes' emission (rgb) and smoothness (a), added to the draw's (0 for merged
 // meshes); 0 for the others.
 layout(location = 4) in vec4 aMaterial;
+// The same depth whatever the variant: a merged mesh's runs of triangles are drawn by the
+// shadowed and the plain one (shadow_split.h), and the road lies on the ground.
+invariant gl_Position;
 #if TEXTURE && DETAIL
 layout(location = 5) in float aLayer;  // merged meshes' detail layers; 0 for the others
 flat out float vLayer;

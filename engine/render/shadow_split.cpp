@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <map>
+#include <utility>
 
 namespace km {
 
@@ -121,8 +122,8 @@ bool ShadowSplit::Runs(const float rect[4], const LightBox& moving, Run out[5], 
   const uint32_t n = uint32_t(keys.size());
   auto below = [&](float v) { return uint32_t(std::lower_bound(keys.begin(), keys.end(), v) - keys.begin()); };
   auto upTo = [&](float v) { return uint32_t(std::upper_bound(keys.begin(), keys.end(), v) - keys.begin()); };
-  // Of the rest (by their lowest coordinate along the axis, none wider than `width`): those
-  // reaching within the margin of the map's two edges, and of the moving casters.
+  // Of the rest (by their square's lowest coordinate along the axis, none wider than
+  // `width`): those within the margin of the map's two edges, and of the moving casters.
   const uint32_t lowEdge = below(rect[a] + kMargin);
   const uint32_t highEdge = std::max(lowEdge, upTo(rect[a + 2] - kMargin - width));
   uint32_t first = 0, last = 0;
@@ -154,28 +155,45 @@ bool ShadowSplit::Runs(const float rect[4], const LightBox& moving, Run out[5], 
 }
 
 ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
-                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices,
+                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices, float grid,
                             size_t minTriangles) {
   ShadowSplit split;
   split.sun = sunRotation;
   const size_t triangles = indices.size() / 3;
-  if (triangles < std::max<size_t>(minTriangles, 1) || indices.size() % 3 != 0) return split;
+  if (triangles < std::max<size_t>(minTriangles, 1) || indices.size() % 3 != 0 || !(grid > 0)) return split;
   for (uint32_t i : indices)
     if (i >= positions.size()) return split;
   const LightFrame f = LightFrame::Of(sunRotation);
-  std::vector<LightBox> boxes(triangles);
-  std::vector<uint32_t> reached, rest;
+  // Each triangle's square of the grid (by its centre: a cut piece lies inside one).
+  struct Square {
+    LightBox box;
+    bool reached = false;
+  };
+  std::map<std::pair<int64_t, int64_t>, uint32_t> squareOf;
+  std::vector<Square> squares;
+  std::vector<uint32_t> square(triangles);
   for (size_t t = 0; t < triangles; ++t) {
-    boxes[t] = TriangleBox(f, positions, &indices[3 * t]);
-    for (int i = 0; i < 3; ++i) split.bounds.Add(f, positions[indices[3 * t + i]]);
-    (casters.Reaches(boxes[t], ShadowSplit::kMargin, ShadowSplit::kSlack) ? reached : rest).push_back(uint32_t(t));
+    const Vec3 a = positions[indices[3 * t]], b = positions[indices[3 * t + 1]], c = positions[indices[3 * t + 2]];
+    const Vec3 centre = (a + b + c) * (1.0f / 3.0f);
+    const std::pair<int64_t, int64_t> key{int64_t(std::floor(centre.x / grid)), int64_t(std::floor(centre.z / grid))};
+    auto [it, added] = squareOf.try_emplace(key, uint32_t(squares.size()));
+    if (added) squares.emplace_back();
+    square[t] = it->second;
+    Square& sq = squares[it->second];
+    const LightBox box = LightBox::Triangle(f, a, b, c);
+    for (const Vec3& p : {a, b, c}) sq.box.Add(f, p), split.bounds.Add(f, p);
+    if (!sq.reached && casters.Reaches(box, ShadowSplit::kMargin, ShadowSplit::kSlack)) sq.reached = true;
   }
   // The rest run along the mesh's longer side seen from the sun: the moving casters' reach
   // then crosses it as a narrow run.
   split.axis = split.bounds.hi[0] - split.bounds.lo[0] >= split.bounds.hi[1] - split.bounds.lo[1] ? 0 : 1;
-  const int a = split.axis;
-  std::stable_sort(rest.begin(), rest.end(),
-                   [&](uint32_t x, uint32_t y) { return boxes[x].lo[a] < boxes[y].lo[a]; });
+  const int ax = split.axis;
+  std::vector<uint32_t> reached, rest;
+  for (uint32_t t = 0; t < triangles; ++t) (squares[square[t]].reached ? reached : rest).push_back(t);
+  // Stable: a square's triangles keep their order.
+  std::stable_sort(rest.begin(), rest.end(), [&](uint32_t x, uint32_t y) {
+    return squares[square[x]].box.lo[ax] < squares[square[y]].box.lo[ax];
+  });
   std::vector<uint32_t> out;
   out.reserve(indices.size());
   for (const auto* list : {&reached, &rest})
@@ -184,8 +202,9 @@ ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
   split.reached = uint32_t(reached.size());
   split.keys.reserve(rest.size());
   for (uint32_t t : rest) {
-    split.keys.push_back(boxes[t].lo[a]);
-    split.width = std::max(split.width, boxes[t].hi[a] - boxes[t].lo[a]);
+    const LightBox& b = squares[square[t]].box;
+    split.keys.push_back(b.lo[ax]);
+    split.width = std::max(split.width, b.hi[ax] - b.lo[ax]);
   }
   split.used = true;
   return split;

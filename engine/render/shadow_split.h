@@ -6,13 +6,16 @@
 //
 // A receiver's triangles are put in an order once, when the batches are built, each still
 // drawn once a frame:
-//  - first the triangles a still caster's shadow may reach (the casters' triangles seen
-//    from the sun, widened by the filter's margin, and nearer the sun than the triangle);
-//  - then the rest, by their lowest coordinate along one of the sun's axes. Each frame the
-//    moving casters' reach along that axis picks one run of them for the shadowed program;
-//    the runs before and after it take the plain one.
-// Conservative: a triangle drawn plain is one whose look-up finds full light at every
-// pixel, so the picture is the same as with everything drawn shadowed.
+//  - first the lighting grid's squares a still caster's shadow may reach (the casters'
+//    triangles seen from the sun, widened by the filter's margin, nearer the sun than the
+//    receiver by more than the look-up's bias);
+//  - then the other squares by their lowest coordinate along one of the sun's axes. Each
+//    frame the squares near the moving casters or the shadow map's edge along that axis are
+//    drawn shadowed, the runs between them on the plain program.
+// Merged meshes are cut on the grid, so triangles that overlap (coplanar members of a batch)
+// share a square, and a square keeps its triangles in their first order: which is drawn
+// first, and so the picture, stays as it was. Conservative: a triangle drawn plain is one
+// whose look-up finds full light at every pixel.
 #include <cstdint>
 #include <vector>
 
@@ -74,9 +77,9 @@ struct ShadowSplit {
   bool used = false;       // the mesh's triangles were put in this order
   Quat sun;                // for this sun
   uint32_t reached = 0;    // triangles at the front a still caster may shade
-  int axis = 0;            // the rest by their lowest coordinate along right (0) or up (1)
+  int axis = 0;            // the rest by their square's lowest coordinate along right (0) or up (1)
   std::vector<float> keys; // of the rest, ascending
-  float width = 0;         // the widest of the rest along the axis
+  float width = 0;         // the widest of the rest's squares along the axis
   LightBox bounds;         // of the whole mesh
 
   // A frame's runs of the mesh's triangles, in order: [from, to) and whether shadowed.
@@ -92,9 +95,11 @@ struct ShadowSplit {
   bool Runs(const float rect[4], const LightBox& moving, Run out[5], int& count) const;
 };
 
-// Orders `indices` (whole triangles over `positions`) as above and says how.
+// Orders `indices` (whole triangles over `positions`, cut on a grid of `grid` metres on x
+// and z) as above and says how (`used` false when the mesh has fewer than `minTriangles` or
+// a bad index: left as it is).
 ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
-                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices,
+                            const std::vector<Vec3>& positions, std::vector<uint32_t>& indices, float grid,
                             size_t minTriangles = ShadowSplit::kMinTriangles);
 
 }  // namespace km

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
-#include <tuple>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -78,8 +80,8 @@ struct Floor {
   }
 };
 
-TEST(ShadowSplitOrder, StillReachFirstThenTheRestAlongAnAxisEveryTriangleKeptOnce) {
-  const Quat sun = Quat::Euler(90, 0, 0);  // straight down
+TEST(ShadowSplitRuns, StillReachFirstThenTheRestAlongAnAxisEachTriangleOnceInItsSquaresOrder) {
+  const Quat sun = Quat::Euler(90, 0, 0);  // straight down: x along right, the floor's z along up
   const LightFrame f = LightFrame::Of(sun);
   std::vector<Vec3> cp;
   std::vector<uint32_t> ci;
@@ -88,25 +90,36 @@ TEST(ShadowSplitOrder, StillReachFirstThenTheRestAlongAnAxisEveryTriangleKeptOnc
   grid.AddTriangles(f, cp, ci);
   grid.Finish();
   Floor floor;
-  auto triangles = [](const std::vector<uint32_t>& idx) {
-    std::multiset<std::tuple<uint32_t, uint32_t, uint32_t>> s;
-    for (size_t t = 0; t < idx.size(); t += 3) s.insert({idx[t], idx[t + 1], idx[t + 2]});
-    return s;
-  };
-  const auto before = triangles(floor.idx);
+  // A second layer over one square, as two coplanar members of a batch: the first drawn
+  // must stay first.
+  Square(floor.p, floor.idx, 20, 20, 21, 21, 0);
   std::vector<uint32_t> idx = floor.idx;
-  const ShadowSplit split = SplitForShadows(sun, grid, floor.p, idx, 100);
+  const ShadowSplit split = SplitForShadows(sun, grid, floor.p, idx, 1, 100);
   ASSERT_TRUE(split.used);
-  EXPECT_EQ(triangles(idx), before) << "the same triangles, each once and wound as before";
-  ASSERT_EQ(split.reached + split.keys.size(), idx.size() / 3);
+  auto triangles = [](const std::vector<uint32_t>& list) {
+    std::vector<std::array<uint32_t, 3>> v;
+    for (size_t t = 0; t < list.size(); t += 3) v.push_back({list[t], list[t + 1], list[t + 2]});
+    return v;
+  };
+  auto before = triangles(floor.idx), after = triangles(idx);
+  // The same triangles, each once and wound as before; within a square in the same order.
+  auto squareOf = [&](const std::array<uint32_t, 3>& t) {
+    const Vec3 c = (floor.p[t[0]] + floor.p[t[1]] + floor.p[t[2]]) * (1.0f / 3.0f);
+    return std::pair<int, int>(int(std::floor(c.x)), int(std::floor(c.z)));
+  };
+  auto bySquare = [&](const std::vector<std::array<uint32_t, 3>>& v) {
+    std::map<std::pair<int, int>, std::vector<std::array<uint32_t, 3>>> m;
+    for (const auto& t : v) m[squareOf(t)].push_back(t);
+    return m;
+  };
+  EXPECT_EQ(bySquare(after), bySquare(before));
+  ASSERT_EQ(split.reached + split.keys.size(), after.size());
   // The caster covers x, z in [2, 4]; with the margin the squares from 1 to 5 (4 x 4 of them).
   EXPECT_EQ(split.reached, 4u * 4u * 2u);
-  auto boxOf = [&](size_t t) {
-    return LightBox::Triangle(f, floor.p[idx[3 * t]], floor.p[idx[3 * t + 1]], floor.p[idx[3 * t + 2]]);
-  };
-  for (size_t t = 0; t < idx.size() / 3; ++t)
-    EXPECT_EQ(t < split.reached, grid.Reaches(boxOf(t), ShadowSplit::kMargin, ShadowSplit::kSlack))
-        << "triangle " << t;
+  for (size_t t = 0; t < after.size(); ++t) {
+    const auto [x, z] = squareOf(after[t]);
+    EXPECT_EQ(t < split.reached, x >= 1 && x <= 4 && z >= 1 && z <= 4) << "triangle " << t;
+  }
   EXPECT_TRUE(std::is_sorted(split.keys.begin(), split.keys.end()));
   EXPECT_FLOAT_EQ(split.width, 1);
 
@@ -114,28 +127,33 @@ TEST(ShadowSplitOrder, StillReachFirstThenTheRestAlongAnAxisEveryTriangleKeptOnc
   // a shadowed run; the runs cover the mesh once, in order.
   struct Frame {
     const char* what;
-    float rect[4];
-    float movingLo, movingHi;  // along the split's axis (the other axis: the whole floor)
+    float rect[4];  // the map across the sun (the floor is 0..40 on both)
+    float movingLo, movingHi;  // along the split's axis (the other: the whole floor)
     bool moving;
     int runs;  // as planned
   };
   const Frame frames[] = {
-      {"the map wider than the floor, the mover in its middle", {-20, -60, 60, 60}, 10, 12, true, 4},
-      {"no mover", {-20, -60, 60, 60}, 0, 0, false, 2},
-      {"the map's edge across the floor", {-20, -60, 25, 60}, 10, 12, true, 5},
-      {"the mover off the floor", {-20, -60, 60, 60}, 50, 52, true, 2},
+      {"the map wider than the floor, the mover in its middle", {-20, -20, 60, 60}, 10, 12, true, 4},
+      {"no mover", {-20, -20, 60, 60}, 0, 0, false, 2},
+      {"the map's edge across the floor", {-20, -20, 25, 60}, 10, 12, true, 5},
+      {"the mover off the floor", {-20, -20, 60, 60}, 50, 52, true, 2},
   };
   const int a = split.axis, o = 1 - a;
+  auto boxOf = [&](size_t t) {
+    return LightBox::Triangle(f, floor.p[idx[3 * t]], floor.p[idx[3 * t + 1]], floor.p[idx[3 * t + 2]]);
+  };
   for (const Frame& fr : frames) {
     LightBox moving;
     if (fr.moving) {
       moving.lo[a] = fr.movingLo, moving.hi[a] = fr.movingHi;
       moving.lo[o] = -100, moving.hi[o] = 100;
     }
-    // The map's rect across the sun (x along right, y along up; the floor is 0..40 or -40..0).
+    float rect[4];
+    std::copy(fr.rect, fr.rect + 4, rect);
+    if (a == 1) std::swap(rect[0], rect[1]), std::swap(rect[2], rect[3]);  // the edge along the axis
     ShadowSplit::Run runs[5];
     int count = 0;
-    ASSERT_TRUE(split.Runs(fr.rect, moving, runs, count)) << fr.what;
+    ASSERT_TRUE(split.Runs(rect, moving, runs, count)) << fr.what;
     EXPECT_EQ(count, fr.runs) << fr.what;
     uint32_t at = 0;
     for (int i = 0; i < count; ++i) {
@@ -143,34 +161,35 @@ TEST(ShadowSplitOrder, StillReachFirstThenTheRestAlongAnAxisEveryTriangleKeptOnc
       at = runs[i].to;
       for (uint32_t t = runs[i].from; t < runs[i].to && !runs[i].shadowed; ++t) {
         const LightBox b = boxOf(t);
-        const float mg = ShadowSplit::kMargin;
+        const float m = ShadowSplit::kMargin;
         EXPECT_GE(t, split.reached) << fr.what;
         if (fr.moving) {
-          EXPECT_TRUE(b.hi[a] < fr.movingLo - mg || b.lo[a] > fr.movingHi + mg) << fr.what << ", triangle " << t;
+          EXPECT_TRUE(b.hi[a] < fr.movingLo - m || b.lo[a] > fr.movingHi + m) << fr.what << ", triangle " << t;
         }
-        EXPECT_TRUE(b.lo[a] >= fr.rect[a] + mg && b.hi[a] <= fr.rect[a + 2] - mg) << fr.what << ", triangle " << t;
+        EXPECT_TRUE(b.lo[a] >= rect[a] + m && b.hi[a] <= rect[a + 2] - m) << fr.what << ", triangle " << t;
       }
     }
-    EXPECT_EQ(at, idx.size() / 3) << fr.what;
+    EXPECT_EQ(at, after.size()) << fr.what;
   }
   // A map that does not hold the floor across the axis: the floor is drawn whole.
-  const float narrow[4] = {a == 0 ? -20.f : 5.f, a == 0 ? 5.f : -60.f, 60, 60};
+  float narrow[4] = {-20, -20, 60, 60};
+  narrow[o] = 5;
   ShadowSplit::Run runs[5];
   int count = 0;
   EXPECT_FALSE(split.Runs(narrow, LightBox{}, runs, count));
 }
 
-TEST(ShadowSplitOrder, SmallOrBrokenMeshesAreLeftWhole) {
+TEST(ShadowSplitRuns, SmallOrBrokenMeshesAreLeftWhole) {
   const Quat sun = Quat::Euler(90, 0, 0);
   CasterGrid grid;
   grid.Finish();
   Floor floor;
   std::vector<uint32_t> idx = floor.idx;
-  EXPECT_FALSE(SplitForShadows(sun, grid, floor.p, idx, idx.size()).used) << "below the triangle count";
+  EXPECT_FALSE(SplitForShadows(sun, grid, floor.p, idx, 1, idx.size()).used) << "below the triangle count";
   EXPECT_EQ(idx, floor.idx);
   idx.back() = uint32_t(floor.p.size());  // an index past the vertices
   const std::vector<uint32_t> broken = idx;
-  EXPECT_FALSE(SplitForShadows(sun, grid, floor.p, idx, 1).used);
+  EXPECT_FALSE(SplitForShadows(sun, grid, floor.p, idx, 1, 1).used);
   EXPECT_EQ(idx, broken);
 }
 
@@ -242,8 +261,8 @@ TEST_F(ShadowSplitDraw, TheSplitFloorLooksTheSameAsTheWholeShadowedOneWhileACast
       EXPECT_LT(red(split, cam->WorldToScreenPoint({46.9f, 0.05f, z})), red(split, open) - 60)
           << "the mover's shadow, step " << step;
     }
-    // As planned: the floor's still-shadowed run, then the rest before, in and after the
-    // mover's reach (with the mover off the floor, one plain run after the shadowed one).
+    // As planned: the still box's reach, then the rest before, in and after the mover's
+    // (with the mover off the floor, one plain run after the shadowed one).
     const int floorDraws = splitDraws - wholeDraws + 1;
     if (step < 5) {
       EXPECT_GE(floorDraws, 3) << "step " << step;
