@@ -22,29 +22,10 @@ class DrawCost : public test::OffscreenGlTest<kW, kH> {
     engine_.CreateEntity("Settings")->AddComponent<RenderSettings>()->fog = false;
   }
   GlRenderBackend& Gl() { return static_cast<GlRenderBackend&>(renderer_->Backend()); }
-  MeshRenderer* Box(Vec3 at, Vec3 size, Color c) {
-    Entity* e = engine_.CreateEntity("Box");
-    e->transform().SetPosition(at);
-    e->transform().SetLocalScale(size);
-    auto* r = e->AddComponent<MeshRenderer>();
-    r->color = c;
-    return r;
-  }
-  // A floor seen from straight above (orthographic: what is above a spot hides it), lit by
-  // a slanted sun from -x: shadows fall 2.9 m to +x of what floats 5 m up.
+  // A white floor seen from straight above in the slanted sun's light.
   Camera* ShadowScene() {
-    Entity* camE = engine_.CreateEntity("Camera");
-    camE->transform().SetPosition({0, 20, 0});
-    camE->transform().SetEulerAngles({90, 0, 0});
-    auto* cam = camE->AddComponent<Camera>();
-    cam->orthographic = true;
-    cam->orthographicSize = 12;
-    cam->clear = "color";
-    Entity* sunE = engine_.CreateEntity("Sun");
-    sunE->transform().SetEulerAngles({60, 90, 0});
-    auto* sun = sunE->AddComponent<Light>();
-    sun->shadows = true;
-    sun->shadowStrength = 1;
+    Camera* cam = TopDownCamera({0, 20, 0}, 12);
+    SlantedShadowingSun();
     Box({0, 0, 0}, {30, 0.1f, 30}, Color::White());
     return cam;
   }

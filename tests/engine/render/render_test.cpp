@@ -182,16 +182,8 @@ TEST_F(RenderOffscreen, MeshTexturesAreUprightAndRunTimePicturesReplaceThemselve
 TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
   // Looking straight down onto a white floor; a dark box floats above it and the sun comes
   // in slanted from -x, so the box's shadow lands beside it at +x, in view.
-  Entity* camE = engine_.CreateEntity("Camera");
-  camE->transform().SetPosition({0, 20, 0});
-  camE->transform().SetEulerAngles({90, 0, 0});
-  auto* cam = camE->AddComponent<Camera>();
-  cam->clear = "color";
-  Entity* sunE = engine_.CreateEntity("Sun");
-  sunE->transform().SetEulerAngles({60, 90, 0});
-  auto* sun = sunE->AddComponent<Light>();
-  sun->shadows = true;
-  sun->shadowStrength = 1;
+  Camera* cam = TopDownCamera({0, 20, 0});
+  Light* sun = SlantedShadowingSun();
   auto* floor = Quad({0, 0}, {1, 1}, Color::White(), false);
   floor->transform().SetLocalScale({30, 0.1f, 30});
   auto* box = Quad({0, 0}, {1, 1}, {0.2f, 0.2f, 0.2f, 1}, false);
@@ -214,7 +206,7 @@ TEST_F(RenderOffscreen, TheSunLightsTheFloorAndItsShadowDarkensIt) {
   EXPECT_LT(under.r, openLit.r - 60) << "the box's shadow";
   EXPECT_LT(At(shadowed, int(boxTop.x), int(boxTop.y)).r, openLit.r) << "dark box top";
   // Turning the sun off leaves only the ambient light.
-  sunE->SetActive(false);
+  sun->entity().SetActive(false);
   PixelImage dark = Draw();
   EXPECT_LT(At(dark, int(open.x), int(open.y)).r, openLit.r - 60);
 }

@@ -204,31 +204,13 @@ class ShadowSplitDraw : public test::OffscreenGlTest<kW, kH> {
     Gl().SetShadowSplits(true, 100);
   }
   GlRenderBackend& Gl() { return static_cast<GlRenderBackend&>(renderer_->Backend()); }
-  MeshRenderer* Box(Vec3 at, Vec3 size, Color c) {
-    Entity* e = engine_.CreateEntity("Box");
-    e->transform().SetPosition(at);
-    e->transform().SetLocalScale(size);
-    auto* r = e->AddComponent<MeshRenderer>();
-    r->color = c;
-    return r;
-  }
 };
 
 TEST_F(ShadowSplitDraw, TheSplitFloorLooksTheSameAsTheWholeShadowedOneWhileACasterCrossesIt) {
   // A floor of one cell, seen from above, a slanted sun from -x; a still box's shadow on one
   // part of it and a moving box (the bike) crossing it along z.
-  Entity* camE = engine_.CreateEntity("Camera");
-  camE->transform().SetPosition({32, 30, 32});
-  camE->transform().SetEulerAngles({90, 0, 0});
-  auto* cam = camE->AddComponent<Camera>();
-  cam->orthographic = true;
-  cam->orthographicSize = 32;
-  cam->clear = "color";
-  Entity* sunE = engine_.CreateEntity("Sun");
-  sunE->transform().SetEulerAngles({60, 90, 0});
-  auto* sun = sunE->AddComponent<Light>();
-  sun->shadows = true;
-  sun->shadowStrength = 1;
+  Camera* cam = TopDownCamera({32, 30, 32}, 32);
+  SlantedShadowingSun();
   MeshRenderer* floor = Box({32, 0, 32}, {60, 0.1f, 60}, {0.9f, 0.9f, 0.9f, 1});
   floor->castShadows = false;  // as the course's ground: it receives, casts nothing
   Box({16, 5, 40}, {3, 1, 3}, {0.2f, 0.2f, 0.2f, 1});  // still: merged after a few frames
