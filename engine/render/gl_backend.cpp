@@ -1,9 +1,10 @@
 #include "engine/render/gl_backend.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/render/font.h"
@@ -199,7 +200,9 @@ GLuint GlRenderBackend::LitVariant(bool unlit, bool texture, bool shadows, int l
                         "\n#define SHADOWS " + (shadows ? "1" : "0") +
                         "\n#define LIGHTS " + std::to_string(lights) +
                         "\n#define VERTEX_LIGHTS " + (vertexLights ? "1" : "0") +
-                        "\n#define DETAIL " + (detail ? "1" : "0") + "\n";
+                        "\n#define DETAIL " + (detail ? "1" : "0") +
+                        "\n#define SHADOW_PUSH " + fmt::format("{}", gl::kShadowNormalPush) +
+                        "\n#define SHADOW_BIAS " + fmt::format("{}", gl::kShadowDepthBias) + "\n";
   std::string e;
   p = Prepare(gl::BuildProgram(gl::kLitVertex, gl::kLitFragment, e, defines, gl::kLampLight));
   if (!p) {

@@ -141,9 +141,9 @@ void main() {
   fog = fog * fog * (3.0 - 2.0 * fog);
 #if SHADOWS
   // A small push along the normal keeps lit faces from shadowing themselves.
-  vec4 sp4 = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vec4 sp4 = uShadowViewProj * vec4(w.xyz + n * SHADOW_PUSH, 1.0);
   vec3 sp = sp4.xyz / sp4.w * 0.5 + 0.5;
-  vShadowPos = vec3(sp.xy, sp.z - 0.0012);
+  vShadowPos = vec3(sp.xy, sp.z - SHADOW_BIAS);
   // Fade out toward the edge of the shadowed area and beyond it.
   vec2 edge = min(sp.xy, 1.0 - sp.xy);
   float shadowK = uShadowStrength * clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(sp.z, 1.0);

@@ -6,6 +6,12 @@
 
 namespace km::gl {
 
+// The lit shader's shadow look-up: the receiver is pushed this far along its normal (metres)
+// and its depth pulled nearer by this share of the map's depth. The merged receivers' shadow
+// split rests on both (gl_shadows.cpp), so they are given to the shader from here.
+constexpr float kShadowNormalPush = 0.04f;
+constexpr float kShadowDepthBias = 0.0012f;
+
 extern const char* const kBlocks;     // the uniform blocks, put in front of every source
 extern const char* const kLampLight;  // the lit shader's common part
 extern const char* const kLitVertex;

@@ -10,6 +10,7 @@
 
 #include "engine/render/frustum.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -191,7 +192,7 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
     shadowRect_[k] = centre[k] - half[k];
     shadowRect_[k + 2] = centre[k] + half[k];
   }
-  shadowBias_ = 0.0012f * 2 * depthHalf;  // the lit shader's, in metres
+  shadowBias_ = gl::kShadowDepthBias * 2 * depthHalf;  // the lit shader's, in metres
 
   const Frustum box(shadowVp_);
   auto casts = [](const DrawItem& it) {
@@ -297,7 +298,7 @@ bool GlRenderBackend::SplitUsable(const DrawItem& it) const {
   // The look-up's filter reads a texel either side; the receiver is pushed 4 cm along its
   // normal. Both must stay within the margin the split was made with.
   // The depth bias must be at least the one it was made with.
-  return 1.5f * shadowTexel_ + 0.04f <= ShadowSplit::kMargin && shadowBias_ >= ShadowSplit::kMinBias;
+  return 1.5f * shadowTexel_ + gl::kShadowNormalPush <= ShadowSplit::kMargin && shadowBias_ >= ShadowSplit::kMinBias;
 }
 
 }  // namespace km
