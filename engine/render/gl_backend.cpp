@@ -71,7 +71,7 @@ GLuint GlRenderBackend::Prepare(GLuint p) {
   if (draw != GL_INVALID_INDEX) glUniformBlockBinding(p, draw, gl::kDrawBinding);
   state_.UseProgram(p);
   for (auto [name, unit] : {std::pair{"uTexture", 0}, std::pair{"uScene", 0}, std::pair{"uShadowMap", 1},
-                            std::pair{"uDetail", 2}}) {
+                            std::pair{"uDetail", 2}, std::pair{"uKeptMap", kKeptMapUnit}}) {
     GLint l = glGetUniformLocation(p, name);
     if (l >= 0) glUniform1i(l, unit);
   }
@@ -93,6 +93,7 @@ bool GlRenderBackend::Init(std::string& error) {
     GLuint* p;
     const char *vs, *fs, *name;
   } progs[] = {{&shadowProgram_, gl::kShadowVertex, gl::kShadowFragment, "shadow"},
+               {&shadowRestoreProgram_, gl::kShadowRestoreVertex, gl::kShadowRestoreFragment, "shadow restore"},
                {&skyProgram_, gl::kSkyVertex, gl::kSkyFragment, "sky"},
                {&sunProgram_, gl::kSunVertex, gl::kSunFragment, "sun"},
                {&canvasProgram_, gl::kCanvasVertex, gl::kCanvasFragment, "canvas"},
@@ -163,7 +164,7 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& [n, t] : *cache)
       if (t.id) glDeleteTextures(1, &t.id);
   DeleteMesh(skyDome_);
-  for (GLuint p : {shadowProgram_, skyProgram_, sunProgram_, canvasProgram_, canvasSolidProgram_, upscaleProgram_})
+  for (GLuint p : {shadowProgram_, shadowRestoreProgram_, skyProgram_, sunProgram_, canvasProgram_, canvasSolidProgram_, upscaleProgram_})
     if (p) glDeleteProgram(p);
   for (auto& [key, p] : litVariants_)
     if (p) glDeleteProgram(p);

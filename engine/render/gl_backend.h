@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,13 @@ class GlRenderBackend : public RenderBackend {
   float RenderScale() const { return scale_; }
   // How many times the still casters' shadow map has been drawn.
   long long StaticShadowRedraws() const { return shadowRedraws_; }
+  // The shadow maps' depths as stored, row by row (OpenGL only: false on OpenGL ES): the kept
+  // map of the still casters, or the map drawn with (the kept one with the moving casters).
+  bool ReadShadowDepths(bool kept, std::vector<uint16_t>& out);
+  // The texels (x0, y0, x1, y1) the moving casters covered in the last frame's map.
+  std::array<int, 4> MovingShadowRect() const {
+    return {movingRect_[0], movingRect_[1], movingRect_[2], movingRect_[3]};
+  }
   // Whether big merged receivers draw the triangles no shadow reaches on the plain program
   // (off: each whole on the shadowed one), and from how many triangles a receiver is split
   // when the batches are next built (a small scene's test takes fewer).
@@ -66,6 +74,9 @@ class GlRenderBackend : public RenderBackend {
   // How many renderers a static batch draws (as of the last frame).
   size_t MergedMeshes() const { return static_.MergedCount(); }
   static constexpr int kSoftwareShadowMapSize = 1024;
+  // Texture units: 0 pictures, 1 the shadow map, 2 the detail array, 3 the kept shadow map
+  // while the map drawn with is restored from it.
+  static constexpr int kKeptMapUnit = 3;
   static constexpr int kHardwareShadowMapSize = 2048;
   // The lowest elevation the sky dome reaches, in degrees (below it: the clear's colour).
   static constexpr float kSkyLowest = -5;
@@ -177,7 +188,7 @@ class GlRenderBackend : public RenderBackend {
 
   gl::State state_;
   bool es_ = false, software_ = false;
-  GLuint shadowProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, canvasProgram_ = 0,
+  GLuint shadowProgram_ = 0, shadowRestoreProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, canvasProgram_ = 0,
          canvasSolidProgram_ = 0, upscaleProgram_ = 0;
   GLint upscaleSizeLoc_ = -1;
   bool upscaleBroken_ = false;  // its shader failed to build: the view stays at full size
@@ -245,6 +256,7 @@ class GlRenderBackend : public RenderBackend {
   int shadowSize_ = 0;
   GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint keptMapSampler_ = 0;  // the kept map read as plain depths (on kKeptMapUnit)
   GLuint movingVao_ = 0, movingVbo_ = 0;
   std::vector<float> movingVerts_;
   // The still casters of each cell merged into one mesh of positions (one shadow draw per

@@ -317,6 +317,20 @@ const char* const kShadowFragment = R"(
 void main() {}
 )";
 
+// The kept map's depths put back into the map drawn with, over a rectangle the scissor
+// bounds: a draw in the shadow pass's own scene, so the driver need not wait for the frame
+// still being drawn from that map, as a copy on the processor would.
+const char* const kShadowRestoreVertex = R"(
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kShadowRestoreFragment = R"(
+uniform sampler2D uKeptMap;  // read through a sampler that compares nothing
+void main() { gl_FragDepth = texelFetch(uKeptMap, ivec2(gl_FragCoord.xy), 0).r; }
+)";
+
 // The sky: a dome of rings around the camera, its gradient worked out per vertex (the rings
 // crowd near the horizon, where the gradient is steepest), so its pixels cost almost nothing.
 // Drawn after the opaque meshes, just in front of the far plane, where nothing else is.

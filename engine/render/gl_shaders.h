@@ -18,6 +18,8 @@ extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
+extern const char* const kShadowRestoreVertex;
+extern const char* const kShadowRestoreFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kSunVertex;

@@ -61,6 +61,13 @@ bool GlRenderBackend::MakeShadowMaps(int size, std::string& error) {
     error = "the shadow map framebuffer is incomplete";
     return false;
   }
+  // The restore reads depths, not comparisons: a sampler on its unit overrides the map's own
+  // comparing mode there.
+  glGenSamplers(1, &keptMapSampler_);
+  glSamplerParameteri(keptMapSampler_, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+  glSamplerParameteri(keptMapSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(keptMapSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindSampler(kKeptMapUnit, keptMapSampler_);
   glGenVertexArrays(1, &movingVao_);
   glGenBuffers(1, &movingVbo_);
   state_.BindVertexArray(movingVao_);
@@ -79,6 +86,7 @@ void GlRenderBackend::DeleteShadowMaps() {
     if (*f) glDeleteFramebuffers(1, f), *f = 0;
   for (GLuint* t : {&staticShadowTex_, &shadowTex_})
     if (*t) state_.TextureGone(*t), glDeleteTextures(1, t), *t = 0;
+  if (keptMapSampler_) glBindSampler(kKeptMapUnit, 0), glDeleteSamplers(1, &keptMapSampler_), keptMapSampler_ = 0;
   if (movingVao_) glDeleteVertexArrays(1, &movingVao_), movingVao_ = 0;
   if (movingVbo_) glDeleteBuffers(1, &movingVbo_), movingVbo_ = 0;
   state_.Forget();
@@ -251,10 +259,10 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
   state_.Enable(GL_BLEND, false);
   state_.DepthMask(true);
   state_.DepthFunc(GL_LESS);
-  state_.Enable(GL_POLYGON_OFFSET_FILL, true);
   glPolygonOffset(1.5f, 3.0f);
-  state_.UseProgram(shadowProgram_);
   if (staticShadowStale_) {
+    state_.Enable(GL_POLYGON_OFFSET_FILL, true);
+    state_.UseProgram(shadowProgram_);
     state_.BindFramebuffer(staticShadowFbo_);
     glClear(GL_DEPTH_BUFFER_BIT);
     for (const CasterCell* cell : staticCasters_) {
@@ -271,15 +279,29 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
     // it: those texels are put back (all of them after the kept map was drawn again).
     int* r = dirtyRect_;
     if (liveStale_) r[0] = r[1] = 0, r[2] = r[3] = shadowSize_;
+    state_.BindFramebuffer(shadowFbo_);
     if (r[2] > r[0] && r[3] > r[1]) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-      glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-      state_.ForgetFramebuffer();  // both bindings changed behind the cache
+      // Not glBlitFramebuffer: llvmpipe copies depth on the processor, and first waits until
+      // every queued scene that reads or writes either map is drawn, i.e. the whole previous
+      // frame; the main thread then has the frame to record while the rasterizers idle.
+      // A draw writing the kept depths is queued like any other, and is exact: a 16-bit
+      // depth read as a float and written back is the same number.
+      state_.Enable(GL_POLYGON_OFFSET_FILL, false);
+      state_.Enable(GL_SCISSOR_TEST, true);
+      state_.Scissor(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      state_.DepthFunc(GL_ALWAYS);
+      state_.UseProgram(shadowRestoreProgram_);
+      state_.BindTexture(kKeptMapUnit, staticShadowTex_);
+      state_.BindVertexArray(emptyVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats.drawCalls, ++stats.shadowDraws;
+      state_.DepthFunc(GL_LESS);
+      state_.Enable(GL_SCISSOR_TEST, false);
     }
     liveStale_ = false;
     std::memcpy(dirtyRect_, movingRect_, sizeof dirtyRect_);
-    state_.BindFramebuffer(shadowFbo_);
+    state_.Enable(GL_POLYGON_OFFSET_FILL, true);
+    state_.UseProgram(shadowProgram_);
     state_.BindVertexArray(movingVao_);
     state_.BindArrayBuffer(movingVbo_);
     const size_t bytes = movingVerts_.size() * sizeof(float);
@@ -288,6 +310,17 @@ void GlRenderBackend::DrawShadows(size_t cameraRecord, FrameStats& stats) {
     ++stats.drawCalls, ++stats.shadowDraws;
   }
   state_.Enable(GL_POLYGON_OFFSET_FILL, false);
+}
+
+bool GlRenderBackend::ReadShadowDepths(bool kept, std::vector<uint16_t>& out) {
+  if (es_ || !shadowSize_) return false;
+  out.assign(size_t(shadowSize_) * size_t(shadowSize_), 0);
+  // Bound afresh so its unit is the active one, which glGetTexImage reads.
+  state_.BindTexture(kKeptMapUnit, 0);
+  state_.BindTexture(kKeptMapUnit, kept ? staticShadowTex_ : shadowTex_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 2);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out.data());
+  return true;
 }
 
 bool GlRenderBackend::SplitUsable(const DrawItem& it) const {

@@ -120,7 +120,7 @@ class State {
   GLenum depthFunc_ = 0, frontFace_ = 0;
   GLenum blend_[4] = {0, 0, 0, 0};
   GLuint program_ = ~0u, vao_ = ~0u, arrayBuffer_ = ~0u, framebuffer_ = ~0u;
-  GLuint textures_[2] = {~0u, ~0u};
+  GLuint textures_[4] = {~0u, ~0u, ~0u, ~0u};
   GLuint arrays_[3] = {~0u, ~0u, ~0u};
   int activeUnit_ = -1;
   int viewport_[4] = {-1, -1, -1, -1}, scissor_[4] = {-1, -1, -1, -1};

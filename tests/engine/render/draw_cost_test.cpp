@@ -71,6 +71,46 @@ TEST_F(DrawCost, StillShadowsAreKeptAndAMovingCastersShadowFollowsItEveryFrame) 
   EXPECT_LT(Red(moved, cam->WorldToScreenPoint({-3.1f, 0.05f, 0})), openLit - 60);
 }
 
+// The map drawn with is put back from the kept one each frame where the moving casters were:
+// it must equal the kept map texel for texel everywhere the casters are not now, both after
+// a frame's small restore and after the kept map was drawn again (the whole map put back).
+TEST_F(DrawCost, TheMapDrawnWithIsTheKeptMapWhereNoMovingCasterIs) {
+  Camera* cam = ShadowScene();
+  Box({-6, 5, 0}, {3, 1, 3}, {0.2f, 0.2f, 0.2f, 1});
+  MeshRenderer* mover = Box({4, 5, -6}, {2, 1, 2}, {0.2f, 0.2f, 0.2f, 1});
+  for (int i = 0; i < StaticBatches::kSettleFrames + 5; ++i) {
+    mover->transform().SetPosition({4, 5, -6 - 0.01f * float(i)});
+    Draw();
+  }
+  std::vector<uint16_t> kept, drawnWith;
+  if (!Gl().ReadShadowDepths(true, kept)) GTEST_SKIP() << "depths are not read back on OpenGL ES";
+  const int n = Gl().ShadowMapSize();
+  auto check = [&](const char* when) {
+    ASSERT_TRUE(Gl().ReadShadowDepths(true, kept));
+    ASSERT_TRUE(Gl().ReadShadowDepths(false, drawnWith));
+    const std::array<int, 4> r = Gl().MovingShadowRect();
+    int outsideDiffer = 0, insideDiffer = 0;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const size_t i = size_t(y) * size_t(n) + size_t(x);
+        const bool inside = x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+        if (kept[i] != drawnWith[i]) ++(inside ? insideDiffer : outsideDiffer);
+      }
+    EXPECT_EQ(outsideDiffer, 0) << when << ": texels differ from the kept map away from the mover";
+    EXPECT_GT(insideDiffer, 0) << when << ": the mover is not in the map drawn with";
+  };
+  for (int step = 0; step < 6; ++step) {
+    mover->transform().SetPosition({4 - float(step), 5, -6 + float(step) * 2.5f});
+    Draw();
+    check(("step " + std::to_string(step)).c_str());
+  }
+  const long long redraws = Gl().StaticShadowRedraws();
+  cam->transform().SetPosition({-3, 20, 0});  // moves the shadow box: the kept map is redrawn
+  Draw();
+  ASSERT_GT(Gl().StaticShadowRedraws(), redraws);
+  check("after the kept map was drawn again");
+}
+
 TEST_F(DrawCost, AScaledDownViewKeepsItsPictureAndTheUiStaysSharp) {
   Camera* cam = ShadowScene();
   Box({0, 5, 0}, {3, 1, 3}, {0.8f, 0.1f, 0.1f, 1});
