@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/raster_threads.h"
 
 namespace km {
 
@@ -16,6 +17,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const GlWindowOptions& o, std::string& 
   const char* envDriver = std::getenv("SDL_VIDEODRIVER");
   bool offscreen = o.offscreen || (envDriver && std::strcmp(envDriver, "offscreen") == 0);
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  ChooseSoftwareRasterThreads();  // read by the driver when its first context is made
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     if (noDisplay) *noDisplay = true;
