@@ -119,6 +119,8 @@ class GlRenderBackend : public RenderBackend {
     GLuint texture;
     size_t record;
     uint32_t first = 0, count = 0;  // the run of the mesh's indices drawn (count 0: all of them)
+    bool clipped = false;           // drawn only inside `clip` (x, y, w, h), not the whole viewport
+    int clip[4] = {0, 0, 0, 0};
   };
   struct CameraPlan {
     Camera* cam;
@@ -289,11 +291,13 @@ class GlRenderBackend : public RenderBackend {
   float shadowRect_[4] = {};         // the map's extent across the sun (lo x, lo y, hi x, hi y)
   float shadowBias_ = 0;             // metres the look-up's reference is pulled toward the sun
   LightBox movingReach_;             // the moving casters seen from the sun
+  LightFrame movingFrame_{};         // the sun's axes it is measured on
   int splitDraws_ = 0;               // draws the frame's splits added
   bool splitsOn_ = true;
   size_t splitMinTriangles_ = ShadowSplit::kMinTriangles;
-  // A frame's splits add at most this many draws (the nearest receivers are split first).
-  static constexpr int kMaxSplitDraws = 8;
+  // A frame's splits add at most this many draws (the nearest receivers are split first): 7
+  // keeps the busiest frame of the Level1 ride within 100 draws.
+  static constexpr int kMaxSplitDraws = 7;
   bool SplitUsable(const DrawItem& it) const;
   void SplitReceivers();  // when the batches are rebuilt, before they are uploaded
 

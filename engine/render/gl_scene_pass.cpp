@@ -137,22 +137,66 @@ void GlRenderBackend::PlanCamera(Camera& cam, int width, int height) {
     // Detail draws read the array, bound for the whole pass (0: unit 0 left as it is).
     const GLuint picture = tex ? tex->id : detailLayer >= 0 ? 0 : whiteTex_;
     const size_t record = AddRecord(&d, sizeof d);
-    if (shadowed && it.split && splitDraws_ + 4 <= kMaxSplitDraws && SplitUsable(it)) {
+    const size_t before = planned_.size();
+    ShadowSplit::Run runs[5];
+    int count = 0;
+    LightBox none;
+    if (shadowed && it.split && splitDraws_ < kMaxSplitDraws && SplitUsable(it) &&
+        it.split->Runs(shadowRect_, movingShadows_ ? movingReach_ : none, runs, count) &&
+        !(count == 1 && runs[0].shadowed) && splitDraws_ + count - 1 <= kMaxSplitDraws) {
       // The triangles no shadow reaches this frame take the plain program (see shadow_split.h):
       // the still casters' reach first, then the rest before, in and after the moving ones'.
-      ShadowSplit::Run runs[5];
-      int count = 0;
-      LightBox none;
-      if (it.split->Runs(shadowRect_, movingShadows_ ? movingReach_ : none, runs, count) &&
-          !(count == 1 && runs[0].shadowed)) {
-        const GLuint plain = LitVariant(r.unlit, tex != nullptr || detailLayer >= 0, false, n, vertexLights,
-                                        detailLayer >= 0);
-        for (int i = 0; i < count; ++i)
+      const GLuint plain = LitVariant(r.unlit, tex != nullptr || detailLayer >= 0, false, n, vertexLights,
+                                      detailLayer >= 0);
+      // Where the moving casters' run is, it and the plain runs beside it are shadowed only
+      // inside their reach's rectangle on the screen and plain in the (at most four)
+      // rectangles around it, when the draws allow: each pixel is still drawn once, in the
+      // same order among the frame's draws.
+      int mid = 0;
+      while (mid < count && !runs[mid].movingOnly) ++mid;
+      int midFrom = mid, midTo = mid + 1;
+      while (midFrom > 0 && !runs[midFrom - 1].shadowed) --midFrom;
+      while (midTo < count && !runs[midTo].shadowed) ++midTo;
+      int reach[4] = {0, 0, 0, 0};
+      int around[4][4], aroundCount = 0;
+      bool bounded = false;
+      if (mid < count) {
+        const int view[4] = {plan.vx, plan.vy, plan.vw, plan.vh};
+        const uint32_t from = runs[midFrom].from, to = runs[midTo - 1].to;
+        // Where the runs' pixels are (their squares on the screen), and where of them the
+        // moving casters' look-ups are: their box over the depths of the squares it reaches
+        // (none: all plain).
+        int area[4];
+        if (!it.split->RunOnScreen(from, to, vp.m, movingFrame_, view, area)) std::memcpy(area, view, sizeof area);
+        float nearest = 0, farthest = 0;
+        const bool any = it.split->DepthsInReach(runs[mid].from, runs[mid].to, movingReach_, nearest, farthest);
+        if (!any || ReachOnScreen(vp.m, movingFrame_, movingReach_, nearest, farthest, view, reach)) {
+          if (!any) reach[2] = reach[3] = 0;
+          ClipTo(area, reach);
+          // One draw fewer for a few more shadowed pixels (grown to two sides, both road
+          // halves fit the budget with their rectangles, but that measured no faster).
+          GrowToNearestSides(area, reach, 1);
+          aroundCount = RectsAround(area, reach, around);
+          const int draws = count - (midTo - midFrom) + (reach[2] > 0 && reach[3] > 0 ? 1 : 0) + aroundCount;
+          bounded = splitDraws_ + draws - 1 <= kMaxSplitDraws;
+        }
+      }
+      for (int i = 0; i < count; ++i) {
+        if (!bounded || i < midFrom || i >= midTo) {
           planned_.push_back({&it, runs[i].shadowed ? program : plain, picture, record, 3 * runs[i].from,
                               3 * (runs[i].to - runs[i].from)});
-        splitDraws_ += count - 1;
-        return;
+          continue;
+        }
+        if (i != midFrom) continue;
+        const uint32_t first = 3 * runs[midFrom].from, indices = 3 * (runs[midTo - 1].to - runs[midFrom].from);
+        if (reach[2] > 0 && reach[3] > 0)
+          planned_.push_back({&it, program, picture, record, first, indices, true, {reach[0], reach[1], reach[2], reach[3]}});
+        for (int k = 0; k < aroundCount; ++k)
+          planned_.push_back({&it, plain, picture, record, first, indices, true,
+                              {around[k][0], around[k][1], around[k][2], around[k][3]}});
       }
+      splitDraws_ += int(planned_.size() - before) - 1;
+      return;
     }
     planned_.push_back({&it, program, picture, record});
   };
@@ -214,12 +258,14 @@ void GlRenderBackend::DrawCamera(const CameraPlan& plan, FrameStats& stats) {
     state_.FrontFace(it.mirrored ? GL_CCW : GL_CW);
     state_.BindUniformRange(gl::kDrawBinding, frameUbo_, GLintptr(pd.record), sizeof(gl::DrawRecord));
     state_.BindVertexArray(it.mesh->vao);
+    if (pd.clipped) state_.Scissor(pd.clip[0], pd.clip[1], pd.clip[2], pd.clip[3]);
     // A run of a split mesh's triangles, or all of them.
     const GLsizei count = pd.count ? GLsizei(pd.count) : it.mesh->count;
     const size_t first = it.mesh->firstIndex + (pd.count ? pd.first : 0);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)));
     ++stats.drawCalls, ++stats.meshDraws;
     stats.triangles += count / 3;
+    if (pd.clipped) state_.Scissor(plan.vx, plan.vy, plan.vw, plan.vh);
   };
   for (size_t i = plan.opaqueBegin; i < plan.opaqueEnd; ++i) draw(planned_[i]);
   if (plan.drawSky) {

@@ -230,6 +230,7 @@ void GlRenderBackend::PlanShadows(const Light& sun, const Camera& view) {
   }
   movingShadows_ = !movingVerts_.empty();
   const LightFrame sunFrame = LightFrame::Of(rot);
+  movingFrame_ = sunFrame;
   movingReach_ = LightBox{};
   for (size_t i = 0; i + 2 < movingVerts_.size(); i += 3)
     movingReach_.Add(sunFrame, {movingVerts_[i], movingVerts_[i + 1], movingVerts_[i + 2]});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -131,29 +132,159 @@ bool ShadowSplit::Runs(const float rect[4], const LightBox& moving, Run out[5], 
     first = below(moving.lo[a] - kMargin - width);
     last = std::max(first, upTo(moving.hi[a] + kMargin));
   }
-  Run shaded[3] = {{0, lowEdge, true}, {first, last, true}, {highEdge, n, true}};
-  std::sort(shaded, shaded + 3, [](const Run& x, const Run& y) { return x.from < y.from; });
-  auto add = [&](uint32_t from, uint32_t to, bool shadowed) {
+  // [still reach][low edge][plain][moving][plain][high edge]: the moving casters' run is
+  // the part of their reach away from both edges, kept apart from the other shadowed runs
+  // (it can be bounded on the screen).
+  const uint32_t midTo = std::max(lowEdge, highEdge);
+  const uint32_t mf = std::clamp(first, lowEdge, midTo), ml = std::clamp(last, mf, midTo);
+  auto add = [&](uint32_t from, uint32_t to, bool shadowed, bool movingOnly) {
     if (to <= from) return;
-    if (count > 0 && out[count - 1].shadowed == shadowed && out[count - 1].to == from) {
+    if (count > 0 && out[count - 1].shadowed == shadowed && out[count - 1].movingOnly == movingOnly &&
+        out[count - 1].to == from) {
       out[count - 1].to = to;
       return;
     }
-    out[count++] = {from, to, shadowed};
+    out[count++] = {from, to, shadowed, movingOnly};
   };
-  add(0, reached, true);
-  uint32_t at = 0;  // of the rest, the first not yet in a run
-  for (const Run& r : shaded) {
-    if (r.to <= r.from) continue;
-    add(reached + at, reached + std::max(at, r.from), false);
-    at = std::max(at, r.from);
-    add(reached + at, reached + std::max(at, r.to), true);
-    at = std::max(at, r.to);
-  }
-  add(reached + at, reached + n, false);
+  add(0, reached, true, false);
+  add(reached, reached + lowEdge, true, false);
+  add(reached + lowEdge, reached + mf, false, false);
+  add(reached + mf, reached + ml, true, true);
+  add(reached + ml, reached + midTo, false, false);
+  add(reached + midTo, reached + n, true, false);
   return true;
 }
 
+bool ShadowSplit::DepthsInReach(uint32_t from, uint32_t to, const LightBox& moving, float& nearest,
+                                float& farthest) const {
+  nearest = 1e30f, farthest = -1e30f;
+  to = std::min<uint32_t>(to, reached + uint32_t(squareOfRest.size()));
+  const float m = kMargin;
+  for (uint32_t t = std::max(from, reached); t < to; ++t) {
+    const LightBox& b = squareBoxes[squareOfRest[t - reached]];
+    if (!Overlap(b, moving, m)) continue;
+    const DepthPlane& p = planeOfRest[t - reached];
+    if (std::isnan(p.gx)) {
+      nearest = std::min(nearest, b.nearest);
+      farthest = std::max(farthest, b.farthest);
+      continue;
+    }
+    // The triangle's depth where it may be under the casters: its plane over the part of its
+    // square within their box and the margin (linear: least and most at corners), and no
+    // further than its square's depths.
+    const float lo[2] = {std::max(b.lo[0], moving.lo[0] - m), std::max(b.lo[1], moving.lo[1] - m)};
+    const float hi[2] = {std::min(b.hi[0], moving.hi[0] + m), std::min(b.hi[1], moving.hi[1] + m)};
+    const float least = std::min(p.gx * lo[0], p.gx * hi[0]) + std::min(p.gy * lo[1], p.gy * hi[1]) + p.g0;
+    const float most = std::max(p.gx * lo[0], p.gx * hi[0]) + std::max(p.gy * lo[1], p.gy * hi[1]) + p.g0;
+    nearest = std::min(nearest, std::max(least, b.nearest));
+    farthest = std::max(farthest, std::min(most, b.farthest));
+  }
+  return nearest <= farthest;
+}
+
+namespace {
+// The window rectangle of a box seen from the sun ([lo, hi] across it, [nearest, farthest]
+// along it) through `viewProj`, two pixels wider for rounding, within `viewport`.
+bool BoxOnScreen(const float viewProj[16], const LightFrame& f, const float lo[2], const float hi[2],
+                 float nearest, float farthest, const int viewport[4], int out[4]) {
+  float sl[2] = {1e30f, 1e30f}, sh[2] = {-1e30f, -1e30f};
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 p = f.right * ((c & 1) ? hi[0] : lo[0]) + f.up * ((c & 2) ? hi[1] : lo[1]) +
+                   f.along * ((c & 4) ? farthest : nearest);
+    const float* a = viewProj;
+    const float cx = a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12];
+    const float cy = a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13];
+    const float cw = a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15];
+    // The box is convex: in front of the eye its picture lies within its corners'.
+    if (!(cw > 1e-4f)) return false;
+    const float px[2] = {cx / cw, cy / cw};
+    for (int k = 0; k < 2; ++k) sl[k] = std::min(sl[k], px[k]), sh[k] = std::max(sh[k], px[k]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const float origin = float(viewport[k]), size = float(viewport[k + 2]);
+    const float a = std::clamp(std::floor(origin + (sl[k] * 0.5f + 0.5f) * size) - 2, origin, origin + size);
+    const float b = std::clamp(std::ceil(origin + (sh[k] * 0.5f + 0.5f) * size) + 2, origin, origin + size);
+    out[k] = int(a);
+    out[k + 2] = int(b) - int(a);
+  }
+  return true;
+}
+}  // namespace
+
+bool ReachOnScreen(const float viewProj[16], const LightFrame& f, const LightBox& moving, float nearest,
+                   float farthest, const int viewport[4], int out[4]) {
+  const float m = ShadowSplit::kMargin;
+  const float lo[2] = {moving.lo[0] - m, moving.lo[1] - m}, hi[2] = {moving.hi[0] + m, moving.hi[1] + m};
+  return BoxOnScreen(viewProj, f, lo, hi, nearest, farthest, viewport, out);
+}
+
+bool ShadowSplit::RunOnScreen(uint32_t from, uint32_t to, const float viewProj[16], const LightFrame& f,
+                              const int viewport[4], int out[4]) const {
+  int lo[2] = {viewport[0] + viewport[2], viewport[1] + viewport[3]}, hi[2] = {viewport[0], viewport[1]};
+  to = std::min<uint32_t>(to, reached + uint32_t(squareOfRest.size()));
+  uint32_t last = ~0u;
+  for (uint32_t t = std::max(from, reached); t < to; ++t) {
+    const uint32_t q = squareOfRest[t - reached];
+    if (q == last) continue;
+    last = q;
+    const LightBox& b = squareBoxes[q];
+    int r[4];
+    if (!BoxOnScreen(viewProj, f, b.lo, b.hi, b.nearest, b.farthest, viewport, r)) return false;
+    if (r[2] <= 0 || r[3] <= 0) continue;
+    lo[0] = std::min(lo[0], r[0]), lo[1] = std::min(lo[1], r[1]);
+    hi[0] = std::max(hi[0], r[0] + r[2]), hi[1] = std::max(hi[1], r[1] + r[3]);
+  }
+  out[0] = lo[0], out[1] = lo[1];
+  out[2] = std::max(0, hi[0] - lo[0]), out[3] = std::max(0, hi[1] - lo[1]);
+  return true;
+}
+
+void ClipTo(const int outer[4], int r[4]) {
+  const int x0 = std::max(r[0], outer[0]), y0 = std::max(r[1], outer[1]);
+  const int x1 = std::min(r[0] + r[2], outer[0] + outer[2]), y1 = std::min(r[1] + r[3], outer[1] + outer[3]);
+  r[0] = x0, r[1] = y0, r[2] = std::max(0, x1 - x0), r[3] = std::max(0, y1 - y0);
+}
+
+void GrowToNearestSides(const int outer[4], int r[4], int sides) {
+  if (r[2] <= 0 || r[3] <= 0) return;
+  for (;;) {
+    const int left = r[0] - outer[0], right = outer[0] + outer[2] - (r[0] + r[2]);
+    const int below = r[1] - outer[1], above = outer[1] + outer[3] - (r[1] + r[3]);
+    const int touching = (left == 0) + (right == 0) + (below == 0) + (above == 0);
+    if (touching >= sides) return;
+    // The strip between it and each side it does not touch, as wide as it: the smallest
+    // is added.
+    const int gap[4] = {left, right, below, above};
+    int side = -1;
+    int64_t least = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (gap[k] == 0) continue;
+      const int64_t strip = int64_t(gap[k]) * (k < 2 ? r[3] : r[2]);
+      if (side < 0 || strip < least) side = k, least = strip;
+    }
+    if (side == 0) r[2] += left, r[0] = outer[0];
+    if (side == 1) r[2] += right;
+    if (side == 2) r[3] += below, r[1] = outer[1];
+    if (side == 3) r[3] += above;
+  }
+}
+
+int RectsAround(const int view[4], const int inner[4], int out[4][4]) {
+  int n = 0;
+  auto put = [&](int x, int y, int w, int h) {
+    if (w > 0 && h > 0) out[n][0] = x, out[n][1] = y, out[n][2] = w, out[n][3] = h, ++n;
+  };
+  if (inner[2] <= 0 || inner[3] <= 0) {
+    put(view[0], view[1], view[2], view[3]);
+    return n;
+  }
+  const int top = inner[1] + inner[3], right = inner[0] + inner[2];
+  put(view[0], view[1], view[2], inner[1] - view[1]);
+  put(view[0], top, view[2], view[1] + view[3] - top);
+  put(view[0], inner[1], inner[0] - view[0], inner[3]);
+  put(right, inner[1], view[0] + view[2] - right, inner[3]);
+  return n;
+}
 ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
                             const std::vector<Vec3>& positions, std::vector<uint32_t>& indices, float grid,
                             size_t minTriangles) {
@@ -201,10 +332,19 @@ ShadowSplit SplitForShadows(const Quat& sunRotation, const CasterGrid& casters,
   indices.swap(out);
   split.reached = uint32_t(reached.size());
   split.keys.reserve(rest.size());
+  split.squareOfRest.reserve(rest.size());
+  std::vector<uint32_t> restSquare(squares.size(), ~0u);
   for (uint32_t t : rest) {
     const LightBox& b = squares[square[t]].box;
     split.keys.push_back(b.lo[ax]);
     split.width = std::max(split.width, b.hi[ax] - b.lo[ax]);
+    uint32_t& q = restSquare[square[t]];
+    if (q == ~0u) q = uint32_t(split.squareBoxes.size()), split.squareBoxes.push_back(b);
+    split.squareOfRest.push_back(q);
+    const LightBox tb = TriangleBox(f, positions, &out[3 * t]);  // out: the first order now
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    split.planeOfRest.push_back(tb.plane ? ShadowSplit::DepthPlane{tb.gx, tb.gy, tb.g0}
+                                         : ShadowSplit::DepthPlane{nan, 0, 0});
   }
   split.used = true;
   return split;

@@ -11,7 +11,9 @@
 //    receiver by more than the look-up's bias);
 //  - then the other squares by their lowest coordinate along one of the sun's axes. Each
 //    frame the squares near the moving casters or the shadow map's edge along that axis are
-//    drawn shadowed, the runs between them on the plain program.
+//    drawn shadowed, the runs between them on the plain program. The moving casters' run
+//    is shadowed only inside their reach's rectangle on the screen (ReachOnScreen), and
+//    drawn plain (scissored) around it.
 // Merged meshes are cut on the grid, so triangles that overlap (coplanar members of a batch)
 // share a square, and a square keeps its triangles in their first order: which is drawn
 // first, and so the picture, stays as it was. Conservative: a triangle drawn plain is one
@@ -81,11 +83,20 @@ struct ShadowSplit {
   std::vector<float> keys; // of the rest, ascending
   float width = 0;         // the widest of the rest's squares along the axis
   LightBox bounds;         // of the whole mesh
+  std::vector<LightBox> squareBoxes;   // of the rest's squares, seen from the sun
+  std::vector<uint32_t> squareOfRest;  // each of the rest's triangles' square
+  struct DepthPlane {
+    float gx, gy, g0;  // as LightBox's; gx NaN when the triangle is seen edge-on
+  };
+  std::vector<DepthPlane> planeOfRest;  // each of the rest's triangles' depth plane
 
   // A frame's runs of the mesh's triangles, in order: [from, to) and whether shadowed.
   struct Run {
     uint32_t from, to;
     bool shadowed;
+    // Shadowed only for the moving casters' reach: outside their prism's rectangle on the
+    // screen (ReachOnScreen) the run's pixels find full light, and take the plain program.
+    bool movingOnly = false;
   };
   // The runs for a map covering `rect` (lo x, lo y, hi x, hi y across the sun) and moving
   // casters covering `moving` (empty for none): shadowed are the still casters' reach, the
@@ -93,7 +104,34 @@ struct ShadowSplit {
   // reads the edge's texels). False when the mesh is not wholly inside the map across the
   // axis (drawn whole). Writes at most 5 runs, touching ones of the same kind merged.
   bool Runs(const float rect[4], const LightBox& moving, Run out[5], int& count) const;
+  // The depths along the sun (nearest, farthest) of the triangles [from, to) of the rest
+  // that the moving casters' box `moving` can reach across the sun; false when none can.
+  // The window rectangle (as ReachOnScreen's) holding the pixels of the triangles [from, to)
+  // of the rest; false when one of their squares reaches behind the camera's eye.
+  bool RunOnScreen(uint32_t from, uint32_t to, const float viewProj[16], const LightFrame& f, const int viewport[4],
+                   int out[4]) const;
+  bool DepthsInReach(uint32_t from, uint32_t to, const LightBox& moving, float& nearest, float& farthest) const;
 };
+
+// The window rectangle (x, y, w, h; inside `viewport`, also x, y, w, h) holding every pixel
+// whose shadow look-up may read a texel of the moving casters covering `moving`: the prism
+// over their box widened by the margin, from `nearest` to `farthest` along the sun, seen
+// through `viewProj` (column-major), and two pixels more for rounding. False when part of
+// the prism is behind the camera's eye (no rectangle bounds it there); an empty rectangle
+// (w or h 0) when it is off the viewport.
+bool ReachOnScreen(const float viewProj[16], const LightFrame& f, const LightBox& moving, float nearest,
+                   float farthest, const int viewport[4], int out[4]);
+
+// The parts of `view` outside `inner` (both x, y, w, h; inner within view) as at most four
+// rectangles: the rows below and above it across the whole view, then its rows' left and
+// right of it. Returns how many are not empty (none when `view` is empty).
+int RectsAround(const int view[4], const int inner[4], int out[4][4]);
+// `r` (inside `outer`) grown to the sides of `outer` it is nearest to, by the strip's area,
+// until it touches `sides` of them: the rest of `outer` is then at most 4 - sides rectangles
+// (RectsAround), for a few more pixels inside `r`.
+void GrowToNearestSides(const int outer[4], int r[4], int sides);
+// `r` cut to the part of it inside `outer` (both x, y, w, h; w, h 0 when none is).
+void ClipTo(const int outer[4], int r[4]);
 
 // Orders `indices` (whole triangles over `positions`, cut on a grid of `grid` metres on x
 // and z) as above and says how (`used` false when the mesh has fewer than `minTriangles` or

@@ -130,13 +130,16 @@ TEST(ShadowSplitRuns, StillReachFirstThenTheRestAlongAnAxisEachTriangleOnceInIts
     float rect[4];  // the map across the sun (the floor is 0..40 on both)
     float movingLo, movingHi;  // along the split's axis (the other: the whole floor)
     bool moving;
-    int runs;  // as planned
+    int runs;        // as planned
+    int movingRuns;  // of them, the moving casters' own
   };
   const Frame frames[] = {
-      {"the map wider than the floor, the mover in its middle", {-20, -20, 60, 60}, 10, 12, true, 4},
-      {"no mover", {-20, -20, 60, 60}, 0, 0, false, 2},
-      {"the map's edge across the floor", {-20, -20, 25, 60}, 10, 12, true, 5},
-      {"the mover off the floor", {-20, -20, 60, 60}, 50, 52, true, 2},
+      {"the map wider than the floor, the mover in its middle", {-20, -20, 60, 60}, 10, 12, true, 4, 1},
+      {"no mover", {-20, -20, 60, 60}, 0, 0, false, 2, 0},
+      {"the map's edge across the floor", {-20, -20, 25, 60}, 10, 12, true, 5, 1},
+      {"the mover off the floor", {-20, -20, 60, 60}, 50, 52, true, 2, 0},
+      {"the mover at the floor's start, beside the still reach", {-20, -20, 60, 60}, 0, 1, true, 3, 1},
+      {"the mover within the map's edge", {-20, -20, 25, 60}, 25, 27, true, 3, 0},
   };
   const int a = split.axis, o = 1 - a;
   auto boxOf = [&](size_t t) {
@@ -156,9 +159,22 @@ TEST(ShadowSplitRuns, StillReachFirstThenTheRestAlongAnAxisEachTriangleOnceInIts
     ASSERT_TRUE(split.Runs(rect, moving, runs, count)) << fr.what;
     EXPECT_EQ(count, fr.runs) << fr.what;
     uint32_t at = 0;
+    int movingRuns = 0;
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(runs[i].from, at) << fr.what;
       at = runs[i].to;
+      // The moving casters' own run: shadowed, and away from the map's edges (outside the
+      // casters' rectangle on the screen it is drawn plain).
+      if (runs[i].movingOnly) {
+        EXPECT_TRUE(runs[i].shadowed && fr.moving) << fr.what;
+        EXPECT_GE(runs[i].from, split.reached) << fr.what;
+        for (uint32_t t = runs[i].from; t < runs[i].to; ++t) {
+          const LightBox b = boxOf(t);
+          EXPECT_TRUE(b.lo[a] >= rect[a] + ShadowSplit::kMargin && b.hi[a] <= rect[a + 2] - ShadowSplit::kMargin)
+              << fr.what << ", triangle " << t;
+        }
+      }
+      movingRuns += runs[i].movingOnly;
       for (uint32_t t = runs[i].from; t < runs[i].to && !runs[i].shadowed; ++t) {
         const LightBox b = boxOf(t);
         const float m = ShadowSplit::kMargin;
@@ -170,6 +186,7 @@ TEST(ShadowSplitRuns, StillReachFirstThenTheRestAlongAnAxisEachTriangleOnceInIts
       }
     }
     EXPECT_EQ(at, after.size()) << fr.what;
+    EXPECT_EQ(movingRuns, fr.movingRuns) << fr.what;
   }
   // A map that does not hold the floor across the axis: the floor is drawn whole.
   float narrow[4] = {-20, -20, 60, 60};
@@ -177,6 +194,139 @@ TEST(ShadowSplitRuns, StillReachFirstThenTheRestAlongAnAxisEachTriangleOnceInIts
   ShadowSplit::Run runs[5];
   int count = 0;
   EXPECT_FALSE(split.Runs(narrow, LightBox{}, runs, count));
+}
+
+// Where on the screen the moving casters' look-ups can be: every point of a receiver under
+// their box (within the margin) is seen inside the rectangle, and the rectangles around it
+// cover the rest of the view once.
+TEST(ShadowSplitRuns, TheMovingCastersReachOnTheScreenHoldsEveryPointUnderThem) {
+  const Quat sun = Quat::Euler(60, 30, 0);
+  const LightFrame f = LightFrame::Of(sun);
+  // A camera behind and above a mover at the origin, looking ahead along z.
+  const Mat4 vp = Mat4::Perspective(60, 1280.f / 720.f, 0.3f, 1000) *
+                  Mat4::View({0, 2.5f, -6}, Quat::Euler(12, 0, 0));
+  const int view[4] = {0, 0, 1280, 720};
+  // The mover's box seen from the sun, over a flat floor (y 0) from -40 to 40.
+  LightBox moving;
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {0.f, 1.5f})
+      for (float z : {-1.f, 1.f}) moving.Add(f, {x, y, z});
+  Floor floor;
+  for (Vec3& p : floor.p) p = p * 2.0f - Vec3{40, 0, 4};  // in front of the camera: z from -4
+  std::vector<uint32_t> idx = floor.idx;
+  CasterGrid none;
+  none.Finish();
+  const ShadowSplit split = SplitForShadows(sun, none, floor.p, idx, 2, 100);
+  ASSERT_TRUE(split.used);
+  const uint32_t all = split.reached + uint32_t(split.keys.size());
+  float nearest = 0, farthest = 0;
+  ASSERT_TRUE(split.DepthsInReach(0, all, moving, nearest, farthest));
+  // The floor is flat: the depths under the box are a thin slice of the floor's.
+  EXPECT_LT(farthest - nearest, 0.5f * (split.bounds.farthest - split.bounds.nearest));
+  int reach[4], area[4];
+  ASSERT_TRUE(split.RunOnScreen(0, all, vp.m, f, view, area));
+  ASSERT_TRUE(ReachOnScreen(vp.m, f, moving, nearest, farthest, view, reach));
+  ClipTo(area, reach);
+  EXPECT_GT(reach[2] * reach[3], 0);
+  EXPECT_LT(reach[2] * reach[3], area[2] * area[3] / 2) << "a rectangle near the mover, not the floor's";
+  // Floor points under the box and the margin, on a fine grid: inside the rectangle when seen.
+  int seen = 0;
+  for (float z = -4; z <= 76; z += 0.05f)
+    for (float x = -40; x <= 40; x += 0.05f) {
+      const Vec3 p{x, 0, z};
+      const float u = Dot(p, f.right), v = Dot(p, f.up), m = ShadowSplit::kMargin;
+      if (u < moving.lo[0] - m || u > moving.hi[0] + m || v < moving.lo[1] - m || v > moving.hi[1] + m) continue;
+      const Vec4 c = vp * Vec4{p.x, p.y, p.z, 1};
+      if (c.w <= 0) continue;
+      const float sx = (c.x / c.w * 0.5f + 0.5f) * 1280, sy = (c.y / c.w * 0.5f + 0.5f) * 720;
+      if (sx < 0 || sx >= 1280 || sy < 0 || sy >= 720) continue;
+      ++seen;
+      EXPECT_TRUE(sx >= reach[0] && sx < reach[0] + reach[2] && sy >= reach[1] && sy < reach[1] + reach[3])
+          << "floor point " << x << ", " << z << " at " << sx << ", " << sy;
+      if (HasFailure()) return;
+    }
+  EXPECT_GT(seen, 100);
+  // The floor stretches behind the camera's eye: no rectangle holds all of it.
+  const Mat4 low = Mat4::Perspective(60, 1280.f / 720.f, 0.3f, 1000) * Mat4::View({0, 2.5f, 0}, Quat::Euler(12, 0, 0));
+  EXPECT_FALSE(split.RunOnScreen(0, all, low.m, f, view, area));
+  // A box away from the floor reaches none of it.
+  LightBox away = moving;
+  for (int k = 0; k < 2; ++k) away.lo[k] += 500, away.hi[k] += 500;
+  EXPECT_FALSE(split.DepthsInReach(0, all, away, nearest, farthest));
+}
+
+TEST(ShadowSplitRuns, TheRectanglesAroundAnInnerOneCoverTheRestOfTheViewOnce) {
+  struct Case {
+    const char* what;
+    int view[4], inner[4];
+    int rects;
+  };
+  const Case cases[] = {
+      {"in the middle", {10, 20, 40, 30}, {20, 30, 10, 5}, 4},
+      {"in a corner", {10, 20, 40, 30}, {10, 20, 10, 5}, 2},
+      {"along the bottom", {10, 20, 40, 30}, {10, 20, 40, 5}, 1},
+      {"the whole view", {10, 20, 40, 30}, {10, 20, 40, 30}, 0},
+      {"empty", {10, 20, 40, 30}, {30, 30, 0, 0}, 1},
+      {"an empty view", {10, 20, 0, 30}, {10, 20, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    int out[4][4];
+    const int n = RectsAround(c.view, c.inner, out);
+    // Grown to its nearest sides, an inner rectangle leaves fewer around it.
+    for (int sides = 1; sides <= 2; ++sides) {
+      int grown[4] = {c.inner[0], c.inner[1], c.inner[2], c.inner[3]};
+      GrowToNearestSides(c.view, grown, sides);
+      EXPECT_LE(RectsAround(c.view, grown, out), std::min(c.rects, 4 - sides)) << c.what << ", " << sides;
+    }
+    const int n2 = RectsAround(c.view, c.inner, out);
+    EXPECT_EQ(n2, n) << c.what;
+    EXPECT_EQ(n, c.rects) << c.what;
+    std::vector<int> cover(64 * 64, 0);
+    auto paint = [&](const int r[4]) {
+      for (int y = r[1]; y < r[1] + r[3]; ++y)
+        for (int x = r[0]; x < r[0] + r[2]; ++x) ++cover[size_t(y) * 64 + size_t(x)];
+    };
+    if (c.inner[2] > 0 && c.inner[3] > 0) paint(c.inner);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_GT(out[i][2] * out[i][3], 0) << c.what;
+      paint(out[i]);
+    }
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool inView = x >= c.view[0] && x < c.view[0] + c.view[2] && y >= c.view[1] && y < c.view[1] + c.view[3];
+        EXPECT_EQ(cover[size_t(y) * 64 + size_t(x)], inView ? 1 : 0) << c.what << " at " << x << ", " << y;
+        if (HasFailure()) return;
+      }
+  }
+}
+
+TEST(ShadowSplitRuns, AnInnerRectangleGrowsToTheSidesWithTheSmallestStripsAndIsCutToItsOuterOne) {
+  struct Case {
+    const char* what;
+    int inner[4], sides, grown[4];
+  };
+  const int outer[4] = {0, 0, 100, 50};
+  const Case cases[] = {
+      {"near the bottom", {40, 5, 20, 10}, 1, {40, 0, 20, 15}},
+      {"near the left", {2, 10, 20, 30}, 1, {0, 10, 22, 30}},
+      {"near the right, wide strips above and below", {70, 10, 28, 30}, 1, {70, 10, 30, 30}},
+      {"touching the top", {10, 30, 20, 20}, 1, {10, 30, 20, 20}},
+      {"empty", {10, 10, 0, 5}, 2, {10, 10, 0, 5}},
+      {"near the bottom, then the left", {4, 5, 20, 10}, 2, {0, 0, 24, 15}},
+      {"touching the top, then the right", {70, 30, 20, 20}, 2, {70, 30, 30, 20}},
+      {"touching two sides", {0, 30, 20, 20}, 2, {0, 30, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    int r[4] = {c.inner[0], c.inner[1], c.inner[2], c.inner[3]};
+    GrowToNearestSides(outer, r, c.sides);
+    EXPECT_EQ(std::vector<int>(r, r + 4), std::vector<int>(c.grown, c.grown + 4)) << c.what;
+  }
+  int r[4] = {-10, 40, 30, 30};
+  ClipTo(outer, r);
+  EXPECT_EQ(std::vector<int>(r, r + 4), (std::vector<int>{0, 40, 20, 10}));
+  int off[4] = {200, 0, 10, 10};
+  ClipTo(outer, off);
+  EXPECT_EQ(off[2] * off[3], 0);
 }
 
 TEST(ShadowSplitRuns, SmallOrBrokenMeshesAreLeftWhole) {
@@ -243,12 +393,13 @@ TEST_F(ShadowSplitDraw, TheSplitFloorLooksTheSameAsTheWholeShadowedOneWhileACast
       EXPECT_LT(red(split, cam->WorldToScreenPoint({46.9f, 0.05f, z})), red(split, open) - 60)
           << "the mover's shadow, step " << step;
     }
-    // As planned: the still box's reach, then the rest before, in and after the mover's
-    // (with the mover off the floor, one plain run after the shadowed one).
+    // As planned: the still box's reach, then the rest shadowed inside the mover's
+    // rectangle on the screen and plain in the (up to four) around it (with the mover off
+    // the floor, one plain run after the shadowed one).
     const int floorDraws = splitDraws - wholeDraws + 1;
     if (step < 5) {
       EXPECT_GE(floorDraws, 3) << "step " << step;
-      EXPECT_LE(floorDraws, 4) << "step " << step;
+      EXPECT_LE(floorDraws, 6) << "step " << step;
     } else {
       EXPECT_EQ(floorDraws, 2) << "step " << step;
     }
